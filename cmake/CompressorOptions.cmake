@@ -1,0 +1,19 @@
+# Warnings and sanitizers for every target of the project.
+add_compile_options(-Wall -Wextra)
+if(COMPRESSOR_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(COMPRESSOR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(COMPRESSOR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT COMPRESSOR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "COMPRESSOR_SANITIZE must be empty, address or thread")
+endif()
+
+if(COMPRESSOR_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "COMPRESSOR_FUZZ needs clang (libFuzzer)")
+endif()
