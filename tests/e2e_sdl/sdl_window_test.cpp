@@ -393,6 +393,11 @@ TEST_F(SdlWindow, TermSignalAsksEveryWindowToClose) {
         std::raise(SIGTERM);  // SDL turns it into a quit event
         sleepMs(200);
     });
+    Message m;
+    for (const std::uint32_t start = tickCount(); tickCount() - start < 300;) {
+        while (peekMessage(m)) dispatchMessage(m);
+        sleepMs(5);
+    }
     bool closed = false;
     for (const Message& m : g_seen) closed = closed || m.message == kMsgClose || m.message == kMsgDestroy;
     EXPECT_TRUE(closed);
