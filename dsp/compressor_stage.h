@@ -67,6 +67,15 @@ public:
     static void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
                                 int frames);
 
+    // Up to kLanes stages, each in place on its own band (bands[i] belongs to
+    // stages[i]), with the same samples as each one's process. The stages'
+    // detector and gain recurrences run side by side in the lanes of one
+    // vector, so four stages cost little more than one. count above kLanes
+    // is taken in groups.
+    static constexpr int kLanes = 4;
+    static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
+                             int frames);
+
 private:
     static constexpr int kChunk = 256;
     class GainComputer;

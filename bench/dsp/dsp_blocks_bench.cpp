@@ -72,7 +72,8 @@ void bandCompressor(benchmark::State& state) {
 BENCHMARK(bandCompressor<false>)->Name("BandCompressor")->Arg(0)->Arg(1);
 BENCHMARK(bandCompressor<true>)->Name("BandCompressor/Reference")->Arg(0)->Arg(1);
 
-// Five bands, as the band splitter runs them.
+// Five bands, one after the other or side by side (processBands).
+template <bool Together>
 void fiveBands(benchmark::State& state) {
     const auto mode = static_cast<std::int16_t>(state.range(0));
     constexpr int kBands = 5;
@@ -96,8 +97,12 @@ void fiveBands(benchmark::State& state) {
             std::copy(block.left.begin(), block.left.end(), w.left.begin());
             std::copy(block.right.begin(), block.right.end(), w.right.begin());
         }
-        for (int b = 0; b < kBands; ++b) {
-            pointers[static_cast<std::size_t>(b)]->process(bands[b], kFrames);
+        if constexpr (Together) {
+            dsp::CBandCompressor::processBands(pointers.data(), bands, kBands, kFrames);
+        } else {
+            for (int b = 0; b < kBands; ++b) {
+                pointers[static_cast<std::size_t>(b)]->process(bands[b], kFrames);
+            }
         }
         benchmark::DoNotOptimize(work[0].left.data());
         benchmark::ClobberMemory();
@@ -105,7 +110,8 @@ void fiveBands(benchmark::State& state) {
     reportRealTime(state);
     state.SetLabel(mode == 0 ? "Classic" : "Complex");
 }
-BENCHMARK(fiveBands)->Name("FiveBands")->Arg(0)->Arg(1);
+BENCHMARK(fiveBands<false>)->Name("FiveBands/OneByOne")->Arg(0)->Arg(1);
+BENCHMARK(fiveBands<true>)->Name("FiveBands/Together")->Arg(0)->Arg(1);
 
 template <bool Reference>
 void softClip(benchmark::State& state) {
