@@ -61,7 +61,6 @@ private:
     float lookUp(float lvl) const;
     template <int Channels>
     void processFixed(const float* const* in, float* const* out, int frames);
-    void processAny(const float* const* in, float* const* out, int frames);
 
     int m_channels;
     float m_sampleRate;

@@ -8,7 +8,10 @@
 // are moved in chunks, so any frame count works. In and out may be the same
 // memory (or entirely separate; partial overlap is not supported).
 //
-// Memory is taken only at construction and in setDelay, never in process.
+// Memory is taken only at construction, in reserve, and in setDelay when the
+// new delay does not fit the memory already held; never in process. So a
+// delay that only moves within what the buffer was built (or reserved) for
+// can be changed on the audio thread.
 #pragma once
 
 #include <memory>
@@ -26,8 +29,8 @@ public:
 
     // 1 when every channel buffer exists (1 for zero channels), else 0.
     virtual int isAllocated() const;
-    // Re-allocates every channel for the new delay; the history is lost
-    // (zeros). Returns 0.
+    // Sets a new delay; the history is lost (zeros). Allocates only if the
+    // delay exceeds the capacity held. Returns 0.
     virtual int setDelay(int delay);
     // Reads frames samples of every channel from in[c] + inOffset and writes
     // them, delayed, to out[c] + outOffset. Does nothing without buffers.
@@ -36,16 +39,23 @@ public:
     // Silent history: the next block starts with delay zeros.
     virtual void clear();
 
+    // Makes room for delays up to maxDelay without further allocation; keeps
+    // delay and history. Returns whether the buffers exist afterwards.
+    bool reserve(int maxDelay);
+
     int channels() const { return m_channels; }
     int delay() const { return m_delay; }
     int blockSize() const { return m_blockSize; }
+    // Largest delay the present buffers hold.
+    int capacity() const { return m_capacity; }
 
 private:
-    void allocate();
+    void allocate(int capacity);
 
     int m_channels;
     int m_delay;
     int m_blockSize;
+    int m_capacity = 0;
     std::unique_ptr<std::unique_ptr<float[]>[]> m_buffers;
 };
 
