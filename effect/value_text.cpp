@@ -74,5 +74,6 @@ void levelToText(float value, char* text) {
     std::memcpy(text, "  -oo   ", kWidth + 1);
     return;
   }
-  floatToText(20.0f * std::log10(value), text);
+  // In double: the float logarithm of 0.5 lands one digit off (-6.02060).
+  floatToText(static_cast<float>(20.0 * std::log10(static_cast<double>(value))), text);
 }
