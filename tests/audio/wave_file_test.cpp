@@ -183,6 +183,8 @@ TEST_F(WaveFileTest, RefusesBrokenFilesWithTheirMessage) {
          "Fehler beim Lesen der Datei %s"},
         {"nobits.wav", riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 0)), data}),
          "Fehler beim Lesen der Datei %s"},
+        {"hugeframe.wav", riffWave({chunk("fmt ", fmtContents(1, 65535, 44100, 65535)), data}),
+         "Fehler beim Lesen der Datei %s"},
         {"float.wav", riffWave({chunk("fmt ", fmtContents(3, 2, 44100, 32)), data}),
          "%s: Unbekanntes Daten-Format (3)"},
         {"adpcm.wav", riffWave({chunk("fmt ", fmtContents(2, 2, 44100, 4)), data}),
