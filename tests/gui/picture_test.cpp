@@ -80,9 +80,12 @@ TEST_F(Pictures, OffscreenIsOpaqueUntilItsFirstTextAndWritesWhiteText) {
   EXPECT_GT(gaps, 5);  // gaps filled with the paint colour
 
   off.drawText("I", CBounds(0, 5, 40, 20), false, 1);
-  bool whiteInk = false;
+  bool whiteInk = false;  // antialiased: bright grey to white
   for (int y = 5; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) whiteInk |= off.bitmap().at(x, y) == px(kWhite);
+    for (int x = 0; x < 40; ++x) {
+      platform::Pixel v = off.bitmap().at(x, y);
+      whiteInk |= (v & 0xFF) > 160 && ((v >> 8) & 0xFF) == (v & 0xFF) && (v >> 16) == (v & 0xFF);
+    }
   EXPECT_TRUE(whiteInk);
   off.moveTo(CPos(0, 4));
   off.lineTo(CPos(30, 4));
