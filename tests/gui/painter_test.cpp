@@ -58,9 +58,12 @@ TEST(Painter, BoxOutlineAndFillTileWithoutOverlap) {
     for (int x = 0; x < 30; ++x) {
       bool inRange = x >= 10 && x <= 20 && y >= 10 && y <= 20;
       bool edge = inRange && (x == 10 || x == 20 || y == 10 || y == 20);
-      if (edge) ASSERT_TRUE(c.is(x, y, kGreen)) << x << "," << y;
-      else if (inRange) ASSERT_TRUE(c.is(x, y, kRed)) << x << "," << y;
-      else ASSERT_TRUE(c.untouched(x, y)) << x << "," << y;
+      CRgb expected = edge ? kGreen : kRed;
+      if (inRange) {
+        ASSERT_TRUE(c.is(x, y, expected)) << x << "," << y;
+      } else {
+        ASSERT_TRUE(c.untouched(x, y)) << x << "," << y;
+      }
     }
 }
 
