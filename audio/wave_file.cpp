@@ -17,8 +17,11 @@ constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 
 // The scratch buffer never exceeds this; a larger request only means more
-// passes per read, never a different result.
-constexpr std::int64_t kScratchLimitBytes = std::int64_t(64) << 20;
+// passes per read, never a different result. It holds the player's 1584000
+// frames of stereo 32-bit in one pass. A "fmt " chunk whose single frame is
+// larger (65535 channels of 8192-byte samples fit in 60 bytes of header) is
+// refused rather than allowed to claim hundreds of megabytes.
+constexpr std::int64_t kScratchLimitBytes = std::int64_t(16) << 20;
 
 // The rest of the PCM sub-format GUID after its leading 16-bit format tag.
 constexpr std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -76,11 +79,12 @@ CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) {
     }
     const int fileChannels = le16(format + 2);
     const int fileBits = le16(format + 14);
-    if (fileChannels == 0 || fileBits == 0) {  // a frame of 0 bytes cannot be counted
+    const std::int64_t bytesPerFrame = std::int64_t(bytesPerSample(fileBits)) * fileChannels;
+    // A frame of 0 bytes cannot be counted; one beyond the scratch limit is no audio file.
+    if (bytesPerFrame == 0 || bytesPerFrame > kScratchLimitBytes) {
         fail("Fehler beim Lesen der Datei %s", name);
         return;
     }
-    const std::int64_t bytesPerFrame = std::int64_t(bytesPerSample(fileBits)) * fileChannels;
     const std::int64_t wantFrames = std::max<std::int32_t>(frames, 1);
     const std::int64_t capacity = std::max<std::int64_t>(1, std::min(wantFrames, kScratchLimitBytes / bytesPerFrame));
     auto* buffer = new (std::nothrow) std::uint8_t[std::size_t(capacity * bytesPerFrame)];

@@ -14,11 +14,12 @@ public:
     static constexpr int kSlots = 4;
 
     // Stores v and returns the value pushed kSlots calls earlier (0.0 for the
-    // first kSlots calls).
+    // first kSlots calls): the oldest slot is read before it is overwritten.
     float push(float v) {
+        const float oldest = m_slots[m_index];
         m_slots[m_index] = v;
         m_index = (m_index + 1) % kSlots;
-        return m_slots[m_index];
+        return oldest;
     }
 
 private:

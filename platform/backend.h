@@ -46,6 +46,9 @@ public:
     // Live input state (after pump). Headless walks its script here when
     // advance is true.
     virtual InputState input(bool advance) = 0;
+    // True when input can no longer change by itself (a used-up script):
+    // modal loops that wait for the user give up then.
+    virtual bool inputExhausted() const { return false; }
 
     virtual void showMessageBox(const char* caption, const char* text, unsigned style) = 0;
     virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;

@@ -49,21 +49,9 @@ public:
         m_values[index].store(v);
         if (kTrackMask & (1u << index)) m_changed.fetch_or(1u << index);
     }
-    void setCurves(const Curve* curves) {
-        unsigned char blob[dsp::kCurveDataBytes] = {};
-        for (int b = 0; b < dsp::kCurveBandCount; ++b) {
-            unsigned char* rec = blob + b * dsp::kCurveRecordBytes;
-            const Curve& c = curves[b];
-            std::memcpy(rec, c.x.data(), c.x.size() * 4);
-            std::memcpy(rec + 128, c.y.data(), c.y.size() * 4);
-            std::memcpy(rec + 256, &c.count, 4);
-        }
-        setCurveBytes(blob);
-    }
-    void setAllCurves(const Curve& c) {
-        const Curve all[5] = {c, c, c, c, c};
-        setCurves(all);
-    }
+    // Allocation-free: the allocation test writes curves while it counts.
+    void setCurves(const Curve* curves) { setCurvesFrom(curves, 1); }
+    void setAllCurves(const Curve& c) { setCurvesFrom(&c, 0); }
     void setCurveBytes(const unsigned char* blob) {
         m_sequence.fetch_add(1, std::memory_order_acq_rel);  // odd: writing
         for (int w = 0; w < kWords; ++w) {
@@ -73,6 +61,17 @@ public:
         }
         m_sequence.fetch_add(1, std::memory_order_release);  // even: done
         m_changed.fetch_or(1u << dsp::kParamCurves);
+    }
+    void setCurvesFrom(const Curve* curves, int stride) {
+        unsigned char blob[dsp::kCurveDataBytes] = {};
+        for (int b = 0; b < dsp::kCurveBandCount; ++b) {
+            unsigned char* rec = blob + b * dsp::kCurveRecordBytes;
+            const Curve& c = curves[b * stride];
+            std::memcpy(rec, c.x.data(), c.x.size() * 4);
+            std::memcpy(rec + 128, c.y.data(), c.y.size() * 4);
+            std::memcpy(rec + 256, &c.count, 4);
+        }
+        setCurveBytes(blob);
     }
     float value(int index) const { return m_values[index].load(); }
     std::uint32_t changeMask() const { return m_changed.load(); }
@@ -95,10 +94,10 @@ public:
         const std::uint32_t before = m_sequence.load(std::memory_order_acquire);
         unsigned char copy[kWords * 4];
         for (int w = 0; w < kWords; ++w) {
-            const std::uint32_t v = m_data[static_cast<std::size_t>(w)].load(std::memory_order_relaxed);
+            // Acquire loads keep the second sequence read after the copy.
+            const std::uint32_t v = m_data[static_cast<std::size_t>(w)].load(std::memory_order_acquire);
             std::memcpy(copy + 4 * w, &v, 4);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         const std::uint32_t after = m_sequence.load(std::memory_order_relaxed);
         if ((before & 1u) != 0 || before != after) {
             m_changed.fetch_or(bit);  // torn: try again next block
