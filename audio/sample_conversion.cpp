@@ -81,6 +81,18 @@ void floatToPcm(const float* const* in, int channels, std::int32_t first, std::u
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
     const int step = bits / 8;
     const std::int64_t frameBytes = std::int64_t(step) * channels;
+    if (bits == 16) {  // the device's and most files' width: no per-sample dispatch
+        for (int k = 0; k < channels; ++k) {
+            const float* src = in[k] + first;
+            std::uint8_t* p = target + 2 * k;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) {
+                const std::uint16_t s = std::uint16_t(floatToPcm16(src[i]));
+                p[0] = std::uint8_t(s);
+                p[1] = std::uint8_t(s >> 8);
+            }
+        }
+        return;
+    }
     for (int k = 0; k < channels; ++k) {
         const float* src = in[k] + first;
         std::uint8_t* p = target + std::int64_t(k) * step;
