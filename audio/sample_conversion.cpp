@@ -72,7 +72,12 @@ std::int16_t floatToPcm16(float x) {
     if (v > 32767.0f) return 32767;
     if (v < -32767.0f) return -32767;
     if (!(v == v)) return 0;  // NaN
-    return std::int16_t(std::lrintf(v));  // current rounding mode: nearest, halfway to even
+    // Adding 1.5 * 2^23 leaves no fraction bits: the float addition itself
+    // rounds to the nearest integer, halfway cases to even (exact for |v| < 2^22).
+    constexpr float kRound = 12582912.0f;
+    // (Valid without fast-math, which the project never enables.)
+    const float shifted = v + kRound;
+    return std::int16_t(int(shifted - kRound));
 }
 
 void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target, std::int32_t frames,
