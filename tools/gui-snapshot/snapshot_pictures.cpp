@@ -2,6 +2,7 @@
 // their pixels as resources for the rest of the process.
 #include "snapshot_pictures.h"
 
+#include <deque>
 #include <vector>
 
 #include "gui/offscreen_painter.h"
@@ -9,10 +10,18 @@
 
 namespace {
 
+// Resources refer to their pixels without copying them: the pixels stay
+// here for the life of the process.
+std::deque<std::vector<platform::Pixel>>& keptPixels() {
+  static std::deque<std::vector<platform::Pixel>> kept;  // a deque never moves its elements
+  return kept;
+}
+
 void keep(int id, const COffscreenPainter& off) {
   const platform::Surface& bits = off.bitmap();
-  auto* pixels = new std::vector<platform::Pixel>(bits.data(), bits.data() + bits.width() * bits.height());
-  platform::registerResourcePixels(platform::ResourceKind::Bitmap, id, bits.width(), bits.height(), pixels->data());
+  keptPixels().emplace_back(bits.data(), bits.data() + bits.width() * bits.height());
+  platform::registerResourcePixels(platform::ResourceKind::Bitmap, id, bits.width(), bits.height(),
+                                   keptPixels().back().data());
 }
 
 void label(CPainter& p, const char* text, CBounds b, int align = 0) {
