@@ -1,5 +1,7 @@
 #include "dsp/band_compressor.h"
 
+#include "dsp/compressor_stage_kernel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,10 +55,49 @@ void CBandCompressor::setCurve(const float* table) {
     m_stageB.setTable(root);
 }
 
+namespace {
+
+// Complex mode in one pass: stage B takes each frame straight from stage A.
+// The frames are the same as running A over the block and then B, and the
+// two stages' dependency chains overlap in the processor.
+template <int Channels>
+void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
+                     int frames) {
+    CCompressorStage::Kernel<Channels> a(first);
+    CCompressorStage::Kernel<Channels> b(second);
+    for (int i = 0; i < frames; ++i) {
+        float x[Channels];
+        for (int c = 0; c < Channels; ++c) {
+            x[c] = band[c][i];
+        }
+        a.step(x, x);
+        b.step(x, x);
+        for (int c = 0; c < Channels; ++c) {
+            band[c][i] = x[c];
+        }
+    }
+    a.store();
+    b.store();
+}
+
+}  // namespace
+
 void CBandCompressor::process(float* const* band, int frames) {
-    m_stageA.process(band, band, frames);
-    if (m_mode != kClassic) {
+    if (m_mode == kClassic) {
+        m_stageA.process(band, band, frames);
+        return;
+    }
+    switch (m_stageA.channels() == m_stageB.channels() ? m_stageA.channels() : 0) {
+    case 1:
+        processInSeries<1>(m_stageA, m_stageB, band, frames);
+        break;
+    case 2:
+        processInSeries<2>(m_stageA, m_stageB, band, frames);
+        break;
+    default:
+        m_stageA.process(band, band, frames);
         m_stageB.process(band, band, frames);
+        break;
     }
 }
 

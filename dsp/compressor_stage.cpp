@@ -1,4 +1,5 @@
 #include "dsp/compressor_stage.h"
+#include "dsp/compressor_stage_kernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,89 +136,23 @@ void CCompressorStage::processReference(const float* const* in, float* const* ou
     }
 }
 
-// The fast form: the state lives in locals, the channels are handled side by
-// side with their count known at compile time, the ring index wraps with a
-// compare instead of a modulo, and the constant factors are taken once. The
-// arithmetic is the reference's, operation for operation, so the samples are
-// identical.
+// The fast form: the kernel holds the state in locals and handles the
+// channels side by side; the samples equal the reference's.
 template <int Channels>
 void CCompressorStage::processFixed(const float* const* in, float* const* out, int frames) {
-    const int n = m_delayLength;
-    const int interval = m_interval;
-    const float powerCoefficient = m_powerCoefficient;
-    const float powerShare = 1.0f - powerCoefficient;
-    const float attackCoefficient = m_attackCoefficient;
-    const float attackShare = 1.0f - attackCoefficient;
-    const float releaseCoefficient = m_releaseCoefficient;
-    const float releaseShare = 1.0f - releaseCoefficient;
-
-    float smoothed = m_smoothedPower;
-    float maximum = m_powerMaximum;
-    float gain = m_gain;
-    float target = m_targetGain;
-    int counter = m_counter;
-    int hold = m_holdCounter;
-    int write = m_writeIndex;
-
-    const float* src[Channels];
-    float* dst[Channels];
-    float* line[Channels];
-    for (int c = 0; c < Channels; ++c) {
-        src[c] = in[c];
-        dst[c] = out[c];
-        line[c] = m_lines.get() + static_cast<std::size_t>(c) * n;
-    }
-
+    Kernel<Channels> kernel(*this);
     for (int i = 0; i < frames; ++i) {
         float x[Channels];
-        float peak = kPeakFloor;
+        float y[Channels];
         for (int c = 0; c < Channels; ++c) {
-            x[c] = src[c][i];
-            peak = std::max(peak, std::fabs(x[c]));
+            x[c] = in[c][i];
         }
-        const float p = peak * peak;
-
-        smoothed = powerShare * p + powerCoefficient * smoothed;
-        if (smoothed > maximum) {
-            maximum = smoothed;
-        }
-
-        if (counter >= interval) {
-            const float lvl = std::sqrt(m_weight * smoothed + (1.0f - m_weight) * maximum);
-            m_level = lvl * gain;
-            target = lookUp(lvl);
-            maximum = kEvaluatedMaximum;
-            counter = 0;
-        }
-        ++counter;
-
-        if (gain > target) {
-            gain = attackShare * target + attackCoefficient * gain;
-            hold = 0;
-        } else if (hold >= n) {
-            gain = releaseShare * target + releaseCoefficient * gain;
-        } else {
-            ++hold;
-        }
-
-        int r = write + 1;
-        if (r == n) {
-            r = 0;
-        }
+        kernel.step(x, y);
         for (int c = 0; c < Channels; ++c) {
-            line[c][write] = x[c];
-            dst[c][i] = line[c][r] * gain;
+            out[c][i] = y[c];
         }
-        write = r;
     }
-
-    m_smoothedPower = smoothed;
-    m_powerMaximum = maximum;
-    m_gain = gain;
-    m_targetGain = target;
-    m_counter = counter;
-    m_holdCounter = hold;
-    m_writeIndex = write;
+    kernel.store();
 }
 
 void CCompressorStage::process(const float* const* in, float* const* out, int frames) {

@@ -57,6 +57,11 @@ public:
     float targetGain() const { return m_targetGain; }
     const float* table() const { return m_table; }
 
+    // The per-sample work with the state held in locals (see
+    // compressor_stage_kernel.h); the band compressor runs two in lock-step.
+    template <int Channels>
+    class Kernel;
+
 private:
     float lookUp(float lvl) const;
     template <int Channels>

@@ -21,7 +21,7 @@
 #include "effect/param_table.h"
 #include "effect/shared_blob.h"
 
-enum CompressorParam : uint32_t {
+enum CompressorParam : int {
   kParamGain = 0,
   kParamSolo = 1,
   kParamBandGain1 = 2,

@@ -71,8 +71,11 @@ class CParamTable {
   int16_t readerCount() const { return readerCount_.load(std::memory_order_acquire); }
   void raiseReaders() { readerCount_.fetch_add(1, std::memory_order_acq_rel); }
   void lowerReaders() { lowerCounter(readerCount_); }
-  int16_t suspendCount() const { return suspendCount_.load(std::memory_order_acquire); }
-  void raiseSuspend() { suspendCount_.fetch_add(1, std::memory_order_acq_rel); }
+  // Sequentially consistent: the effect pairs the suspend counter with its
+  // own block-in-progress flag (raise, then look at the flag; the audio side
+  // sets the flag, then looks at the counter).
+  int16_t suspendCount() const { return suspendCount_.load(std::memory_order_seq_cst); }
+  void raiseSuspend() { suspendCount_.fetch_add(1, std::memory_order_seq_cst); }
   void lowerSuspend() { lowerCounter(suspendCount_); }
 
  protected:

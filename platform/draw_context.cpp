@@ -53,6 +53,26 @@ Pixel blend(Pixel dst, Pixel src, unsigned coverage) {
     return out;
 }
 
+// The row loops below are most of a paint; at -O2 gcc leaves them scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define DRAW_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define DRAW_VECTORIZE
+#endif
+
+DRAW_VECTORIZE void fillRow(Pixel* __restrict dst, int count, Pixel color) {
+    for (int i = 0; i < count; ++i) dst[i] = color;
+}
+
+// Source and destination rows never overlap here (a copy within one surface
+// goes through a snapshot), which lets the compiler vectorise the select.
+DRAW_VECTORIZE void keyedCopyRow(Pixel* __restrict dst, const Pixel* __restrict src, int count, Pixel key) {
+    for (int i = 0; i < count; ++i) {
+        const Pixel s = src[i];
+        dst[i] = (s & 0xFFFFFFu) == key ? dst[i] : s;
+    }
+}
+
 const std::shared_ptr<const Font>& defaultFont() {
     static const auto* font = new std::shared_ptr<const Font>(Font::create(FontRequest{}));
     return *font;
@@ -131,10 +151,15 @@ void DrawContext::fillSpan(int y, int x0, int x1, Pixel color) {
     x1 = std::min(x1, clip_.right);
     if (x0 >= x1) return;
     Pixel* row = target_->row(y);
-    forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { std::fill(row + a, row + b, color); });
+    forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { fillRow(row + a, b - a, color); });
 }
 
-void DrawContext::plot(int x, int y, Pixel color) { fillSpan(y, x, x + 1, color); }
+void DrawContext::plot(int x, int y, Pixel color) {
+    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+    for (const Rect& e : excluded_)
+        if (x >= e.left && x < e.right && y >= e.top && y < e.bottom) return;
+    target_->at(x, y) = color;
+}
 
 void DrawContext::stamp(int x, int y, int width, Pixel color) {
     if (width <= 1) {
@@ -144,7 +169,8 @@ void DrawContext::stamp(int x, int y, int width, Pixel color) {
     const int lo = -(width / 2);
     const int hi = lo + width - 1;
     if (width <= 3) {
-        for (int dy = lo; dy <= hi; ++dy) fillSpan(y + dy, x + lo, x + hi + 1, color);
+        for (int dy = lo; dy <= hi; ++dy)
+            for (int dx = lo; dx <= hi; ++dx) plot(x + dx, y + dy, color);
         return;
     }
     // Wider pens get a round stamp (round caps and joins).
@@ -460,8 +486,7 @@ void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size siz
                 std::copy(s + a, s + b, d + a);
                 return;
             }
-            for (int x = a; x < b; ++x)
-                if ((s[x] & 0xFFFFFFu) != key) d[x] = s[x];
+            keyedCopyRow(d + a, s + a, b - a, key);
         });
     }
 }

@@ -153,13 +153,16 @@ public:
     }
 
 private:
+    // Symbol faces put their glyphs on the byte codes of the text; take the
+    // first charmap that does so (some faces do it in their Unicode map).
     void selectSymbolCharmap() {
-        for (FT_Encoding encoding : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM}) {
-            if (FT_Select_Charmap(face_, encoding) == 0) {
-                symbolEncoding_ = encoding;
-                return;
-            }
+        for (FT_Encoding encoding : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_UNICODE}) {
+            if (FT_Select_Charmap(face_, encoding) != 0) continue;
+            symbolEncoding_ = encoding;
+            if (glyphIndex('a') != 0) return;
         }
+        symbolEncoding_ = FT_ENCODING_NONE;
+        FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
     }
 
     FT_UInt glyphIndex(char32_t codePoint) const {

@@ -155,6 +155,7 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
     bool pressedInside = false;     // a press that began while the menu was open
     bool initialPress = (state.held & kButtons) != 0;
     const Point opened = state.cursor;
+    Point lastCursor = opened;
     int hovered = -1;
     int chosen = -1;
     drawMenu(top->surface, *m, r, hovered);
@@ -167,7 +168,10 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
         state = pollInput();
         const unsigned now = state.held & kButtons;
         const int over = itemAt(*m, r, toSurface(state.cursor));
-        if (over != hovered && (over >= 0 || !initialPress)) {
+        // The highlight follows the mouse when it moves (and the keys otherwise).
+        const bool cursorMoved = state.cursor.x != lastCursor.x || state.cursor.y != lastCursor.y;
+        lastCursor = state.cursor;
+        if (cursorMoved && over != hovered && (over >= 0 || !initialPress)) {
             hovered = over;
             drawMenu(top->surface, *m, r, hovered);
             top->dirty = true;

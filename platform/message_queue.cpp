@@ -233,7 +233,7 @@ bool getMessage(Message& msg) {
     Queue& queue = ownQueue();
     for (;;) {
         switch (fetch(queue, msg, true)) {
-            case Fetched::Message: return true;
+            case Fetched::Message: return msg.message != kMsgQuit;  // a posted quit ends the loop too
             case Fetched::Quit: return false;
             case Fetched::Nothing: break;
         }
@@ -408,17 +408,18 @@ namespace platform::detail {
 std::uint32_t takeQueuedKeyDown() {
     Queue& queue = ownQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
-    std::uint32_t key = 0;
     auto& posted = queue.posted;
-    for (const Message& m : posted) {
-        if (m.message == kMsgKeyDown) {
-            key = static_cast<std::uint32_t>(m.wparam);
-            break;
+    for (auto it = posted.begin(); it != posted.end();) {
+        if (it->message == kMsgKeyUp) {
+            it = posted.erase(it);
+        } else if (it->message == kMsgKeyDown) {
+            const auto key = static_cast<std::uint32_t>(it->wparam);
+            posted.erase(it);
+            return key;
+        } else {
+            ++it;
         }
     }
-    posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                [](const Message& m) { return m.message == kMsgKeyDown || m.message == kMsgKeyUp; }),
-                 posted.end());
-    return key;
+    return 0;
 }
 }  // namespace platform::detail

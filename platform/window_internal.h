@@ -107,8 +107,8 @@ void setBackendThread(ThreadId thread);
 void ensureOwnQueue();
 void discardQueuedFor(Window* w);   // drops posted messages and timers of a dying window
 void discardMouseMessages();        // of the calling thread's queue
-// Takes the key-down messages out of the calling thread's queue and returns the
-// first one's virtual key (0 if there was none).
+// Takes the first key-down message (and the key-ups before it) out of the
+// calling thread's queue and returns its virtual key (0 if there was none).
 std::uint32_t takeQueuedKeyDown();
 void postToWindowThread(Window* w, const Message& msg);
 

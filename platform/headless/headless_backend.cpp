@@ -36,7 +36,10 @@ public:
     void windowCreated(WindowHandle) override {}
     void windowDestroyed(WindowHandle) override {}
     void windowChanged(WindowHandle) override {}
-    void present(WindowHandle, const Surface&) override { ++presents_; }
+    void present(WindowHandle window, const Surface& pixels) override {
+        ++presents_;
+        if (presentHook_) presentHook_(window, pixels);
+    }
 
     void pump() override {}
     void waitForEvents(int timeoutMs) override {
@@ -103,6 +106,7 @@ public:
     std::deque<std::optional<std::string>> answers_;
     std::vector<RecordedFileDialog> dialogs_;
     unsigned presents_ = 0;
+    std::function<void(WindowHandle, const Surface&)> presentHook_;
     std::mutex mutex_;
     std::condition_variable wakeup_;
     bool woken_ = false;
@@ -227,4 +231,10 @@ unsigned presentCount() {
     return b ? b->presents_ : 0;
 }
 
+}  // namespace platform::headless
+
+namespace platform::headless {
+void setPresentHook(std::function<void(WindowHandle, const Surface&)> hook) {
+    if (HeadlessBackend* b = instance()) b->presentHook_ = std::move(hook);
+}
 }  // namespace platform::headless
