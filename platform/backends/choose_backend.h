@@ -1,0 +1,12 @@
+#pragma once
+// Start-up choice of the backend: COMPRESSOR_DEMO_BACKEND=sdl|headless, sdl
+// when unset. Returns false with a message for the user in *error (unknown
+// name, no display found, ...).
+
+#include <string>
+
+namespace platform {
+
+bool startBackendFromEnvironment(std::string* error);
+
+}  // namespace platform
