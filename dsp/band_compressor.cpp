@@ -54,16 +54,43 @@ void CBandCompressor::setCurve(const float* table) {
 }
 
 void CBandCompressor::process(float* const* band, int frames) {
-    m_stageA.process(band, band, frames);
-    if (m_mode != kClassic) {
-        m_stageB.process(band, band, frames);
+    if (m_mode == kClassic) {
+        m_stageA.process(band, band, frames);
+        return;
     }
+    CCompressorStage::processInSeries(m_stageA, m_stageB, band, frames);
 }
 
 void CBandCompressor::processReference(float* const* band, int frames) {
     m_stageA.processReference(band, band, frames);
     if (m_mode != kClassic) {
         m_stageB.processReference(band, band, frames);
+    }
+}
+
+void CBandCompressor::processBands(CBandCompressor* const* compressors, float* const* const* bands,
+                                   int count, int frames) {
+    // Stage A of every band, then stage B of the bands in Complex mode; a
+    // band's stage B sees its stage A's whole output, as in process().
+    constexpr int kBatch = 8;
+    CCompressorStage* stages[kBatch];
+    float* const* io[kBatch];
+    for (int first = 0; first < count; first += kBatch) {
+        const int batch = std::min(kBatch, count - first);
+        for (int i = 0; i < batch; ++i) {
+            stages[i] = &compressors[first + i]->m_stageA;
+            io[i] = bands[first + i];
+        }
+        CCompressorStage::processLanes(stages, io, batch, frames);
+        int complex = 0;
+        for (int i = 0; i < batch; ++i) {
+            if (compressors[first + i]->m_mode != kClassic) {
+                stages[complex] = &compressors[first + i]->m_stageB;
+                io[complex] = bands[first + i];
+                ++complex;
+            }
+        }
+        CCompressorStage::processLanes(stages, io, complex, frames);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // Live input state (after pump). Headless walks its script here when
     // advance is true.
     virtual InputState input(bool advance) = 0;
+    // True when input can no longer change by itself (a used-up script):
+    // modal loops that wait for the user give up then.
+    virtual bool inputExhausted() const { return false; }
 
     virtual void showMessageBox(const char* caption, const char* text, unsigned style) = 0;
     virtual std::optional<std::string> openFileDialog(const OpenFileRequest& request) = 0;
@@ -69,6 +72,8 @@ void postCloseRequest(WindowHandle window);
 void postCloseAll();
 // The window was moved by the window manager (outer rectangle in screen coordinates).
 void nativeWindowMoved(WindowHandle window, Point contentTopLeft);
+// The window got the keyboard focus from the window manager: keys go to it.
+void nativeWindowFocused(WindowHandle window);
 // The native pixels were lost and must be shown again.
 void nativeWindowExposed(WindowHandle window);
 

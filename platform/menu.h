@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/message.h"
+#include "platform/surface.h"
 
 namespace platform {
 
@@ -27,6 +28,15 @@ enum : std::uint32_t {
     kMenuRightAlign = 0x8u,      // the menu's right edge at x
     kMenuReturnCommand = 0x100u, // return the chosen id instead of posting it
 };
+
+// Where trackPopupMenu with these arguments shows the menu: its rectangle in
+// screen coordinates and item i's row (screen y from itemTop + i * itemHeight).
+struct PopupMenuLayout {
+    Rect screen;
+    int itemTop = 0;
+    int itemHeight = 0;
+};
+PopupMenuLayout popupMenuLayout(MenuHandle menu, std::uint32_t flags, int x, int y, WindowHandle owner);
 
 // Blocks until the menu closes. (x, y) are screen coordinates. Without
 // kMenuReturnCommand: true when the menu was shown (chosen or not); with it:

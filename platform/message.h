@@ -35,6 +35,7 @@ enum : std::uint32_t {
     kMsgClose = 0x0010,          // the user closed the window; default handling destroys it
     kMsgQuit = 0x0012,           // wparam = exit code; ends getMessage
     kMsgShowWindow = 0x0018,     // wparam = 1 shown, 0 hidden
+    kMsgNcLeftButtonDown = 0x00A1,  // on the frame or scroll bar; wparam = kHit..., lparam = screen x | y << 16
     kMsgKeyDown = 0x0100,        // wparam = virtual key (below)
     kMsgKeyUp = 0x0101,
     kMsgCommand = 0x0111,        // wparam low 16 bits = command id
@@ -49,6 +50,14 @@ enum : std::uint32_t {
     kMsgMiddleButtonUp = 0x0208,
     kMsgMouseWheel = 0x020A,     // wparam high 16 bits = signed delta, 120 per notch
     kMsgUser = 0x0400,           // first message number free for the program
+};
+
+// Where a kMsgNcLeftButtonDown landed; its default handling tracks the scroll bar.
+enum : std::uint32_t { kHitCaption = 2, kHitVScroll = 7 };
+
+// Button and key bits in the wparam of mouse messages.
+enum : std::uint32_t {
+    kMouseLeft = 0x1, kMouseRight = 0x2, kMouseShift = 0x4, kMouseControl = 0x8, kMouseMiddle = 0x10,
 };
 
 // Virtual keys carried by kMsgKeyDown / kMsgKeyUp.

@@ -4,6 +4,7 @@
 // install it with startHeadless() and drive it through the functions below
 // (all on the GUI thread).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,5 +65,8 @@ bool writeScreenshot(const std::string& pngPath);
 // How many times pixels were presented (each poll / message-loop turn that had
 // something new).
 unsigned presentCount();
+// Called with a top-level window's pixels each time they are presented (null
+// removes it): what a real screen would show at that moment.
+void setPresentHook(std::function<void(WindowHandle, const Surface&)> hook);
 
 }  // namespace platform::headless
