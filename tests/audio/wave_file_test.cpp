@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/message_capture.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/wav_builder.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
         float** out() { return ptrs.data(); }
     };
     MessageCapture messages_;
-    fs::path dir_ = fs::current_path() / "wave_file_test";
+    fs::path dir_ = testFolder();
 };
 
 TEST_F(WaveFileTest, OpensAPcmFileAndReportsItsFormat) {

@@ -361,6 +361,38 @@ TEST_F(CompressorHost, ImportedNumbersAreClampedAndNaNsDefaulted) {
   for (float v : buffer) ASSERT_TRUE(std::isfinite(v));
 }
 
+TEST_F(CompressorHost, ImportedCurvesAreMadeSafe) {
+  ProgramChunk chunk = *factoryPreset(1);
+  chunk.units[1] = 5.0f;                  // all five bands in use
+  chunk.curves[0].y[0] = -1.5e29f;        // far outside 0..1
+  chunk.curves[0].y[1] = -1.5e29f;
+  chunk.curves[1].count = 1000;           // more points than a record holds
+  chunk.curves[2].count = -7;
+  chunk.curves[3].x[1] = std::nanf("");
+  op(EFFECT_SET_CHUNK, 1, 1360, &chunk);
+
+  BandCurveRecord curves[5];
+  ASSERT_TRUE(effect()->paramSet()->getData(15, curves, 1300, 0));
+  EXPECT_EQ(curves[0].y[0], 0.0f);
+  EXPECT_EQ(curves[0].y[1], 0.0f);
+  for (int b : {1, 2}) {  // refused: the flat line instead
+    EXPECT_EQ(curves[b].count, 2);
+    EXPECT_EQ(curves[b].x[1], 1.0f);
+    EXPECT_EQ(curves[b].y[1], 1.0f);
+  }
+  EXPECT_EQ(curves[3].x[1], 0.0f);
+  EXPECT_EQ(curves[4].count, 2);
+
+  std::vector<float> buffer(4 * 1024);
+  for (int i = 0; i < 2048; ++i) buffer[i] = 0.8f * std::sin(0.05f * i);
+  float* in[2] = {&buffer[0], &buffer[1024]};
+  float* out[2] = {&buffer[2048], &buffer[3072]};
+  for (int block = 0; block < 6; ++block) {
+    d->processOverwrite(d, in, out, 1024);
+    for (int i = 2048; i < 4096; ++i) ASSERT_TRUE(std::isfinite(buffer[i]));
+  }
+}
+
 // --- factory presets --------------------------------------------------------------------
 
 TEST_F(CompressorHost, PresetsGiveTheTabulatedUnitValues) {
