@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -77,7 +78,6 @@ public:
 private:
     static ResolvedFace match(const std::string& family, bool bold, bool italic) {
         ResolvedFace result;
-        if (!FcInit()) return result;
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -223,7 +223,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const bool bold = request.weight >= 600;
         const bool symbol = isSymbolRequest(request);
-        resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
+        if (!fontconfigReady_) fontconfigReady_ = startFontconfig();
+        if (fontconfigReady_) resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
         auto key = std::make_tuple(resolved.file, resolved.index, request.height, resolved.embolden, symbol);
         auto it = faces_.find(key);
         if (it != faces_.end()) return it->second;
@@ -237,7 +238,23 @@ private:
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
 
+    // Fontconfig's configuration is handed back at exit (its caches would
+    // otherwise show up as leaks); requests after that get no face.
+    bool startFontconfig() {
+        if (fontconfigFinished_ || !FcInit()) return false;
+        std::atexit([] {
+            FontLibrary& library = instance();
+            std::lock_guard<std::mutex> lock(library.mutex_);
+            library.fontconfigFinished_ = true;
+            library.fontconfigReady_ = false;
+            FcFini();
+        });
+        return true;
+    }
+
     std::mutex mutex_;
+    bool fontconfigReady_ = false;
+    bool fontconfigFinished_ = false;
     FT_Library library_ = nullptr;
     FaceResolver resolver_;
     std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<SizedFace>> faces_;

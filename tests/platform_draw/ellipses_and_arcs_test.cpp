@@ -22,18 +22,19 @@ TEST_F(Ellipses, FilledEllipseTouchesAllFourSidesAndStaysInside) {
                                             << (withPen ? " pen" : " no pen"));
             surface.resize(64, 64, toPixel(kBackdrop));
             dc.ellipse(r);
-            const Bounds b = boundsOf(changed());
+            const PixelSet shape = changed();
+            const Bounds b = boundsOf(shape);
             EXPECT_EQ(b.left, r.left);
             EXPECT_EQ(b.top, r.top);
             EXPECT_EQ(b.right, r.right - 1);
             EXPECT_EQ(b.bottom, r.bottom - 1);
             // Mirror symmetric about both axes of the rectangle.
-            for (const auto& [x, y] : changed()) {
-                EXPECT_TRUE(changed().count({r.left + r.right - 1 - x, y}));
-                EXPECT_TRUE(changed().count({x, r.top + r.bottom - 1 - y}));
+            for (const auto& [x, y] : shape) {
+                EXPECT_TRUE(shape.count({r.left + r.right - 1 - x, y}));
+                EXPECT_TRUE(shape.count({x, r.top + r.bottom - 1 - y}));
             }
             if (!withPen) {
-                EXPECT_EQ(pixelsOf(kFill), changed());
+                EXPECT_EQ(pixelsOf(kFill), shape);
             }
         }
     }

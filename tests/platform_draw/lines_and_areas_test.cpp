@@ -247,5 +247,38 @@ TEST_F(Pixels, ClipNeverLeavesTheSurface) {
     EXPECT_EQ(nothing.getPixel({0, 0}), kInvalidColor);
 }
 
+TEST_F(Pixels, FarOutCoordinatesDrawOnlyTheirVisiblePart) {
+    // Values a widget can compute from wild parameters: they must neither
+    // hang, nor wrap around onto the surface, nor allocate per row.
+    constexpr int kFar = 2'000'000'000;
+    usePen(PenStyle::Solid, 1);
+    dc.moveTo({-kFar, 10});
+    dc.lineTo({kFar, 10});
+    EXPECT_EQ(changed(), box(0, 10, 64, 11));
+
+    surface.resize(64, 64, toPixel(kBackdrop));
+    dc.moveTo({-kFar, -kFar});
+    dc.lineTo({kFar, kFar});
+    for (const auto& [x, y] : changed()) EXPECT_LE(std::abs(x - y), 1);
+    EXPECT_GT(changed().size(), 60u);
+
+    surface.resize(64, 64, toPixel(kBackdrop));
+    dc.moveTo({kFar, 5});
+    dc.lineTo({kFar, -kFar});
+    EXPECT_TRUE(changed().empty());
+
+    dc.setBrush(Brush{BrushStyle::Solid, kFill});
+    usePen(PenStyle::None, 1);
+    dc.ellipse({-kFar, -kFar, kFar, kFar});
+    EXPECT_EQ(pixelsOf(kFill).size(), 64u * 64u);
+    surface.resize(64, 64, toPixel(kBackdrop));
+    const Point wide[] = {{-kFar, 0}, {kFar, 0}, {0, 32}};
+    dc.polygon(wide, 3);
+    EXPECT_EQ(boundsOf(changed()).right, 63);
+    EXPECT_EQ(boundsOf(changed()).bottom, 31);
+    usePen(PenStyle::Solid, 1);
+    dc.arc({-kFar, -kFar, kFar, kFar}, {0, -kFar}, {-kFar, 0});
+}
+
 }  // namespace
 }  // namespace platform::test

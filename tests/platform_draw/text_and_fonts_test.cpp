@@ -110,6 +110,26 @@ TEST_F(Text, IsClippedToItsRectangleAndTheContextClip) {
     EXPECT_LT(boundsOf(changed()).right, 40);
 }
 
+TEST_F(Text, FollowsTheOriginAndStaysOutOfExcludedRects) {
+    // A child window at (40, 10) whose own child covers its columns 0..9.
+    dc.setBackgroundMode(BackgroundMode::Opaque);
+    dc.drawText("Knee", {0, 0, 60, 20}, kTextCenter | kTextVCenter);
+    const Bounds plain = boundsOf(changed());
+    surface.resize(160, 64, toPixel(kBackdrop));
+    dc.setOrigin({40, 10});
+    dc.setClip({40, 10, 100, 30});
+    dc.drawText("Knee", {0, 0, 60, 20}, kTextCenter | kTextVCenter);
+    const Bounds moved = boundsOf(changed());
+    EXPECT_EQ(moved.left, plain.left + 40);
+    EXPECT_EQ(moved.top, plain.top + 10);
+
+    surface.resize(160, 64, toPixel(kBackdrop));
+    dc.excludeClip({40, 10, 40 + plain.left + 5, 30});
+    dc.drawText("Knee", {0, 0, 60, 20}, kTextCenter | kTextVCenter);
+    EXPECT_EQ(boundsOf(changed()).left, plain.left + 45);
+    EXPECT_EQ(boundsOf(changed()).right, moved.right);
+}
+
 TEST_F(Text, ExtentIsTheSumOfTheParts) {
     const Size whole = dc.textExtent("Ratio 4:1");
     EXPECT_EQ(whole.width, dc.textExtent("Ratio").width + dc.textExtent(" 4:1").width);
