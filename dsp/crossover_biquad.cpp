@@ -233,7 +233,7 @@ inline double stepSection(CBiquad::State& s, double x) {
     return y;
 }
 
-constexpr int kSkew = 4;
+constexpr int kSkew = 8;
 
 __attribute__((target("avx2"))) void runPairTwoSectionsAvx(double gain, CBiquad::State* sa,
                                                             CBiquad::State* sb, const float* inA,
