@@ -12,6 +12,9 @@
 // stages one after the other.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "dsp/compressor_stage.h"
 
@@ -24,6 +27,52 @@ namespace {
 using Floats = float __attribute__((vector_size(16)));
 using Ints = int __attribute__((vector_size(16)));
 static_assert(CCompressorStage::kLanes == 4, "one 16-byte vector of lanes");
+
+// Four rows of four floats become four columns: frame k of every lane from
+// k of every lane's array, and back.
+inline void transpose(const float* r0, const float* r1, const float* r2, const float* r3, Floats* out) {
+#if defined(__SSE2__)
+    __m128 a = _mm_loadu_ps(r0), b = _mm_loadu_ps(r1), c = _mm_loadu_ps(r2), d = _mm_loadu_ps(r3);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    out[0] = reinterpret_cast<Floats>(a);
+    out[1] = reinterpret_cast<Floats>(b);
+    out[2] = reinterpret_cast<Floats>(c);
+    out[3] = reinterpret_cast<Floats>(d);
+#else
+    for (int k = 0; k < 4; ++k) {
+        out[k] = Floats{r0[k], r1[k], r2[k], r3[k]};
+    }
+#endif
+}
+
+inline void transposeBack(const Floats* in, float* r0, float* r1, float* r2, float* r3) {
+#if defined(__SSE2__)
+    __m128 a = reinterpret_cast<__m128>(in[0]), b = reinterpret_cast<__m128>(in[1]);
+    __m128 c = reinterpret_cast<__m128>(in[2]), d = reinterpret_cast<__m128>(in[3]);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    _mm_storeu_ps(r0, a);
+    _mm_storeu_ps(r1, b);
+    _mm_storeu_ps(r2, c);
+    _mm_storeu_ps(r3, d);
+#else
+    for (int k = 0; k < 4; ++k) {
+        r0[k] = in[k][0];
+        r1[k] = in[k][1];
+        r2[k] = in[k][2];
+        r3[k] = in[k][3];
+    }
+#endif
+}
+
+// The larger of s and m, m when s is not a number: the reference's
+// "if (s > m) m = s".
+inline Floats larger(Floats s, Floats m) {
+#if defined(__SSE2__)
+    return reinterpret_cast<Floats>(_mm_max_ps(reinterpret_cast<__m128>(s), reinterpret_cast<__m128>(m)));
+#else
+    return s > m ? s : m;
+#endif
+}
 
 // Frames until the first lane's evaluation is due (0: due now).
 inline int nearestDue(Ints interval, Ints counter) {
@@ -91,13 +140,21 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
         for (int l = count; l < kLanes; ++l) {
             std::copy_n(power[count - 1], m, power[l]);
         }
-        for (int k = 0; k < m; ++k) {
-            interleaved[k] = Floats{power[0][k], power[1][k], power[2][k], power[3][k]};
+        // Whole groups of four frames (the arrays hold kChunk, a multiple
+        // of four; frames past m are computed but not used).
+        const int rounded = (m + 3) & ~3;
+        for (int k = m; k < rounded; ++k) {
+            for (int l = 0; l < kLanes; ++l) {
+                power[l][k] = 1e-12f;
+            }
+        }
+        for (int k = 0; k < rounded; k += 4) {
+            transpose(power[0] + k, power[1] + k, power[2] + k, power[3] + k, interleaved + k);
         }
 
         for (int k = 0; k < m; ++k) {
             smoothed = powerShare * interleaved[k] + powerCoefficient * smoothed;
-            maximum = smoothed > maximum ? smoothed : maximum;
+            maximum = larger(smoothed, maximum);
 
             // A lane evaluates when its counter reaches its interval; the
             // scalar countdown to the nearest one keeps the lanes' counters
@@ -130,10 +187,8 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
             interleaved[k] = gain;
         }
 
-        for (int k = 0; k < m; ++k) {
-            for (int l = 0; l < kLanes; ++l) {
-                gains[l][k] = interleaved[k][l];
-            }
+        for (int k = 0; k < rounded; k += 4) {
+            transposeBack(interleaved + k, gains[0] + k, gains[1] + k, gains[2] + k, gains[3] + k);
         }
         for (int l = 0; l < count; ++l) {
             lane[l]->applyGains(bands[l], bands[l], offset, m, gains[l]);

@@ -5,6 +5,7 @@
 #include "gui/painter.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/font.h"
@@ -32,9 +33,12 @@ constexpr FontEntry kFontTable[] = {
 constexpr int kFontCount = static_cast<int>(sizeof(kFontTable) / sizeof(kFontTable[0]));
 
 // Fonts are immutable and shared; one per (id, size) for the process, so a
-// painter made for every event does not ask the font system again.
+// painter made for every event does not ask the font system again. Painters
+// may also draw pictures on other threads (generators), hence the lock.
 std::shared_ptr<const platform::Font> fontFor(int id, int size) {
+  static std::mutex lock;
   static std::map<std::pair<int, int>, std::shared_ptr<const platform::Font>> cache;
+  std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(id, size);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;

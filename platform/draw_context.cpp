@@ -154,7 +154,7 @@ void DrawContext::fillSpan(int y, int x0, int x1, Pixel color) {
     forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { fillRow(row + a, b - a, color); });
 }
 
-void DrawContext::plot(int x, int y, Pixel color) {
+inline void DrawContext::plot(int x, int y, Pixel color) {
     if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
     for (const Rect& e : excluded_)
         if (x >= e.left && x < e.right && y >= e.top && y < e.bottom) return;
@@ -241,12 +241,10 @@ void DrawContext::strokeLine(Point from, Point to) {
     const int sy = y < ey ? 1 : -1;
     std::int64_t err = dx + dy;
     const int width = reach;
+    // From here every point lies within 4096 pixels (plus margin) of the
+    // clip, so it fits an int; plot() does the clipping.
     while (x != ex || y != ey) {
-        const bool near = x + reach >= clip_.left && x - reach < clip_.right && y + reach >= clip_.top &&
-                          y - reach < clip_.bottom;
-        if (!near) {
-            if (dotted) dotPhase_ = (dotPhase_ + 1) % (2 * kDotLength);
-        } else if (dotted) {
+        if (dotted) {
             const bool on = (dotPhase_ / kDotLength) % 2 == 0;
             dotPhase_ = (dotPhase_ + 1) % (2 * kDotLength);
             if (on)
@@ -254,7 +252,10 @@ void DrawContext::strokeLine(Point from, Point to) {
             else if (fillGaps)
                 plot(static_cast<int>(x), static_cast<int>(y), gap);
         } else {
-            stamp(static_cast<int>(x), static_cast<int>(y), width, ink);
+            if (width <= 1)
+                plot(static_cast<int>(x), static_cast<int>(y), ink);
+            else
+                stamp(static_cast<int>(x), static_cast<int>(y), width, ink);
         }
         const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {

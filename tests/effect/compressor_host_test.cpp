@@ -703,3 +703,55 @@ TEST(CompressorEditor, AnInstalledFactoryGivesTheEffectItsEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block that arrives while the engine is being replaced passes through:
+// replaced by the input (replacing entry) or with the input added
+// (accumulating entry). The editor's rate notification runs inside such a
+// change (a new block size), which lets this test put a block there.
+struct PassThroughProbe {
+  EffectDescriptor* d = nullptr;
+  bool replacedByInput = false, inputAdded = false, ran = false;
+};
+PassThroughProbe g_probe;
+
+class CProbeEditor : public CEditor {
+ public:
+  explicit CProbeEditor(CEffect* effect) : CEditor(effect) { effect->registerEditor(this); }
+  void sampleRateChanged(float) override {
+    EffectDescriptor* d = g_probe.d;
+    if (!d) return;
+    std::vector<float> in(2 * 512), out(2 * 512, 0.25f);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.001f * static_cast<float>(i % 700);
+    float* inputs[2] = {&in[0], &in[512]};
+    float* outputs[2] = {&out[0], &out[512]};
+    d->processAccumulate(d, inputs, outputs, 512);
+    bool added = true;
+    for (size_t i = 0; i < in.size(); ++i) added &= out[i] == 0.25f + in[i];
+    d->processOverwrite(d, inputs, outputs, 512);
+    bool replaced = out == in;
+    g_probe.inputAdded = added;
+    g_probe.replacedByInput = replaced;
+    g_probe.ran = true;
+  }
+};
+
+CEditor* makeProbeEditor(CEffect* effect, CParamSet*) { return new CProbeEditor(effect); }
+
+TEST(CompressorHandover, ABlockMeetingAnEngineChangePassesThrough) {
+  installEditorFactory(makeProbeEditor);
+  EffectDescriptor* d = createEffect(testHost);
+  installEditorFactory(nullptr);
+  ASSERT_NE(d, nullptr);
+  g_probe = {};
+  g_probe.d = d;
+  d->dispatch(d, EFFECT_SET_BLOCK_SIZE, 0, 512, nullptr, 0.0f);  // notifies inside the change
+  g_probe.d = nullptr;
+  ASSERT_TRUE(g_probe.ran);
+  EXPECT_TRUE(g_probe.inputAdded);
+  EXPECT_TRUE(g_probe.replacedByInput);
+  d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace

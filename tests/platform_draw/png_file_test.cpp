@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,19 +58,36 @@ TEST_F(PngFiles, RoundTripKeepsEveryPixel) {
     EXPECT_TRUE(samePixels(*fromMemory, original));
 }
 
-TEST_F(PngFiles, ReadsPaletteGreyAndAlphaImagesOfOtherTools) {
-    // Written by ImageMagick when it is there; otherwise nothing to compare.
-    const std::string path = (dir / "grey.png").string();
-    const std::string command = "convert -size 4x3 xc:'gray(50%)' -alpha set -type GrayscaleAlpha '" + path +
-                                "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "ImageMagick convert not installed";
-    const auto loaded = readPng(path);
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->width(), 4);
-    EXPECT_EQ(loaded->height(), 3);
-    const Pixel p = loaded->at(1, 1);
-    EXPECT_EQ((p >> 16) & 0xFF, p & 0xFF) << "grey expands to equal channels";
-    EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 2);
+TEST_F(PngFiles, ReadsPaletteGreySixteenBitAndAlphaImagesOfOtherTools) {
+    // Written by the convert tool when it is there; otherwise nothing to compare.
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert not installed";
+    struct Case {
+        const char* name;
+        const char* colour;
+        const char* options;
+        const char* prefix;
+        Pixel expected;
+    };
+    const Case cases[] = {
+        {"palette", "rgb(255,0,0)", "", "PNG8:", 0x00FF0000u},
+        {"grey with alpha", "gray(50%)", "-alpha set -type GrayscaleAlpha", "PNG32:", 0x00808080u},
+        {"16-bit", "rgb(0,128,255)", "-depth 16", "PNG48:", 0x000080FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / "other.png").string();
+        const std::string command = std::string("convert -size 4x3 xc:'") + c.colour + "' " + c.options + " '" +
+                                    c.prefix + path + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::string error;
+        const auto loaded = readPng(path, &error);
+        ASSERT_TRUE(loaded) << error;
+        EXPECT_EQ(loaded->width(), 4);
+        EXPECT_EQ(loaded->height(), 3);
+        for (int channel = 0; channel < 24; channel += 8)
+            EXPECT_NEAR(static_cast<int>((loaded->at(1, 1) >> channel) & 0xFF),
+                        static_cast<int>((c.expected >> channel) & 0xFF), 2);
+    }
 }
 
 TEST_F(PngFiles, ErrorsAreReportedAndLeaveNoFileBehind) {
