@@ -215,6 +215,80 @@ void runPairVector(double gain, CBiquad::State* sa, CBiquad::State* sb, const fl
 #define COMPRESSOR_PAIR_LOOP runPair
 #endif
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define COMPRESSOR_PAIR_AVX 1
+// Two sections, two channels: all four recursions in the four lanes of one
+// AVX vector. Section 2 runs kSkew samples behind section 1 and reads its
+// input from the output buffer, where section 1 left it as float - the data
+// flow of the reference - so no lane waits for another within a sample.
+typedef double Double4 __attribute__((vector_size(32)));
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline double stepSection(CBiquad::State& s, double x) {
+    const double y = (((s.b1 * s.x1 + s.b2 * s.x2) - s.a2 * s.y2) + s.b0 * x) - s.a1 * s.y1;
+    s.x2 = s.x1;
+    s.x1 = x;
+    s.y2 = s.y1;
+    s.y1 = y;
+    return y;
+}
+
+constexpr int kSkew = 8;
+
+__attribute__((target("avx2"))) void runPairTwoSectionsAvx(double gain, CBiquad::State* sa,
+                                                            CBiquad::State* sb, const float* inA,
+                                                            float* outA, const float* inB,
+                                                            float* outB, int n) {
+    // Section 1 alone for the first kSkew samples.
+    for (int i = 0; i < kSkew; ++i) {
+        outA[i] = static_cast<float>(stepSection(sa[0], static_cast<float>(gain * inA[i])));
+        outB[i] = static_cast<float>(stepSection(sb[0], static_cast<float>(gain * inB[i])));
+    }
+    // Lanes: section 1 channel A, B; section 2 channel A, B.
+    Double4 b0 = {sa[0].b0, sa[0].b0, sa[1].b0, sa[1].b0};
+    Double4 b1 = {sa[0].b1, sa[0].b1, sa[1].b1, sa[1].b1};
+    Double4 b2 = {sa[0].b2, sa[0].b2, sa[1].b2, sa[1].b2};
+    Double4 a1 = {sa[0].a1, sa[0].a1, sa[1].a1, sa[1].a1};
+    Double4 a2 = {sa[0].a2, sa[0].a2, sa[1].a2, sa[1].a2};
+    Double4 x1 = {sa[0].x1, sb[0].x1, sa[1].x1, sb[1].x1};
+    Double4 x2 = {sa[0].x2, sb[0].x2, sa[1].x2, sb[1].x2};
+    Double4 y1 = {sa[0].y1, sb[0].y1, sa[1].y1, sb[1].y1};
+    Double4 y2 = {sa[0].y2, sb[0].y2, sa[1].y2, sb[1].y2};
+    for (int t = kSkew; t < n; ++t) {
+        const Float4 in = {static_cast<float>(gain * inA[t]), static_cast<float>(gain * inB[t]),
+                           outA[t - kSkew], outB[t - kSkew]};
+        const Double4 x = __builtin_convertvector(in, Double4);
+        const Double4 y = (((b1 * x1 + b2 * x2) - a2 * y2) + b0 * x) - a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const Float4 r = __builtin_convertvector(y, Float4);
+        outA[t] = r[0];
+        outB[t] = r[1];
+        outA[t - kSkew] = r[2];
+        outB[t - kSkew] = r[3];
+    }
+    sa[0].x1 = x1[0], sb[0].x1 = x1[1], sa[1].x1 = x1[2], sb[1].x1 = x1[3];
+    sa[0].x2 = x2[0], sb[0].x2 = x2[1], sa[1].x2 = x2[2], sb[1].x2 = x2[3];
+    sa[0].y1 = y1[0], sb[0].y1 = y1[1], sa[1].y1 = y1[2], sb[1].y1 = y1[3];
+    sa[0].y2 = y2[0], sb[0].y2 = y2[1], sa[1].y2 = y2[2], sb[1].y2 = y2[3];
+    // Section 2 catches up on the last kSkew samples.
+    for (int i = n - kSkew; i < n; ++i) {
+        outA[i] = static_cast<float>(stepSection(sa[1], outA[i]));
+        outB[i] = static_cast<float>(stepSection(sb[1], outB[i]));
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#endif
+
 }  // namespace
 
 void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* outA,
@@ -238,6 +312,12 @@ void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* o
             COMPRESSOR_PAIR_LOOP<1>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
         case 2:
+#ifdef COMPRESSOR_PAIR_AVX
+            if (n > kSkew && haveAvx2()) {
+                runPairTwoSectionsAvx(a.m_gain, sa, sb, inA, outA, inB, outB, n);
+                break;
+            }
+#endif
             COMPRESSOR_PAIR_LOOP<2>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
         case 3:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <random>
 #include <vector>
@@ -285,7 +286,10 @@ TEST(Crossover, SideBySideMatchesReferenceOverBlocksAndRedesigns) {
             ref.setFrequency(border);
             fast.setFrequency(border);
             Signal in(channels, block), a(channels, block), b(channels, block);
-            for (auto& d : in.data) d = noise(block, seed++);
+            for (auto& d : in.data) {
+                const std::vector<float> n = noise(block, seed++);
+                std::copy(n.begin(), n.end(), d.begin());
+            }
             ref.processReference(in.cp(), a.p());
             fast.process(in.cp(), b.p());
             for (int c = 0; c < channels; ++c)
@@ -299,7 +303,8 @@ TEST(Crossover, ResetClearsHistoryButKeepsTheBorder) {
     CCrossover x(1, 44100, 256, -1, 1000.0f, 4);
     x.setFrequency(2500);
     Signal in(1, 256), first(1, 256), again(1, 256);
-    in.data[0] = noise(256, 3);
+    const std::vector<float> n = noise(256, 3);
+    std::copy(n.begin(), n.end(), in.data[0].begin());
     x.process(in.cp(), first.p());
     x.process(in.cp(), again.p());
     x.reset();
