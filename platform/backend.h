@@ -72,6 +72,8 @@ void postCloseRequest(WindowHandle window);
 void postCloseAll();
 // The window was moved by the window manager (outer rectangle in screen coordinates).
 void nativeWindowMoved(WindowHandle window, Point contentTopLeft);
+// The window got the keyboard focus from the window manager: keys go to it.
+void nativeWindowFocused(WindowHandle window);
 // The native pixels were lost and must be shown again.
 void nativeWindowExposed(WindowHandle window);
 

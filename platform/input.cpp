@@ -197,6 +197,10 @@ void nativeWindowMoved(WindowHandle window, Point contentTopLeft) {
     window->rect.bottom += dy;
 }
 
+void nativeWindowFocused(WindowHandle window) {
+    if (detail::isLive(window) && detail::isTopLevel(window)) g_active = window;
+}
+
 void nativeWindowExposed(WindowHandle window) {
     if (detail::isLive(window)) detail::markDirty(window);
 }

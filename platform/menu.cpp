@@ -150,45 +150,53 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
     DrawContext(saved).copyFrom(top->surface, Point{0, 0}, Size{r.width(), r.height()}, Point{r.left, r.top});
 
     auto toSurface = [&](Point screen) { return Point{screen.x - content.left, screen.y - content.top}; };
-    constexpr unsigned kButtons = kHeldLeftButton | kHeldRightButton | kHeldMiddleButton;
+    // Presses and releases come from the event stream (a quick click can fall
+    // between two polls); the polls give the cursor for the highlight.
+    detail::discardMouseMessages();  // what came before the menu is not for it
     InputState state = lastInput();
-    bool pressedInside = false;     // a press that began while the menu was open
-    bool initialPress = (state.held & kButtons) != 0;
+    bool pressedInside = false;  // a press that began while the menu was open
     const Point opened = state.cursor;
     Point lastCursor = opened;
     int hovered = -1;
     int chosen = -1;
+    bool closing = false;
     drawMenu(top->surface, *m, r, hovered);
     top->dirty = true;
 
     Backend* backend = currentBackend();
-    for (;;) {
+    while (!closing) {
         if (!detail::isLive(top)) return 0;
-        const unsigned before = state.held & kButtons;
         state = pollInput();
-        const unsigned now = state.held & kButtons;
-        const int over = itemAt(*m, r, toSurface(state.cursor));
         // The highlight follows the mouse when it moves (and the keys otherwise).
         const bool cursorMoved = state.cursor.x != lastCursor.x || state.cursor.y != lastCursor.y;
         lastCursor = state.cursor;
-        if (cursorMoved && over != hovered && (over >= 0 || !initialPress)) {
+        const int over = itemAt(*m, r, toSurface(state.cursor));
+        if (cursorMoved && over != hovered) {
             hovered = over;
             drawMenu(top->surface, *m, r, hovered);
             top->dirty = true;
         }
-        if (!before && now) {  // pressed
-            if (!detail::contains(r, toSurface(state.cursor))) break;  // outside: cancel
-            pressedInside = true;
-            initialPress = false;
-        } else if (before && !now) {  // released
-            const bool moved = state.cursor.x != opened.x || state.cursor.y != opened.y;
-            if (over >= 0 && (pressedInside || moved)) {
-                chosen = over;
-                break;
+        Message button;
+        while (!closing && detail::takeQueuedMouseButton(button)) {
+            Point at{static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(button.lparam))),
+                     static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(button.lparam)))};
+            if (button.message != kMsgNcLeftButtonDown) clientToScreen(button.window, at);
+            const bool down = button.message == kMsgLeftButtonDown || button.message == kMsgRightButtonDown ||
+                              button.message == kMsgMiddleButtonDown || button.message == kMsgNcLeftButtonDown;
+            const Point p = toSurface(at);
+            const int item = itemAt(*m, r, p);
+            if (down) {
+                if (!detail::contains(r, p)) closing = true;  // a press outside cancels
+                pressedInside = true;
+            } else if (item >= 0 && (pressedInside || at.x != opened.x || at.y != opened.y)) {
+                chosen = item;
+                closing = true;
+            } else if (pressedInside && !detail::contains(r, p)) {
+                closing = true;
             }
-            if (pressedInside && over < 0) break;
-            initialPress = false;
+            // The release of the press that opened the menu keeps it open.
         }
+        if (closing) break;
         const std::uint32_t key = detail::takeQueuedKeyDown();
         if (key == kKeyEscape) break;
         const int count = static_cast<int>(m->items.size());
@@ -201,7 +209,7 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
             chosen = hovered;
             break;
         }
-        if (backend && backend->inputExhausted() && !now) break;
+        if (backend && backend->inputExhausted() && !(state.held & (kHeldLeftButton | kHeldRightButton))) break;
     }
     DrawContext(top->surface).copyFrom(saved, Point{r.left, r.top}, Size{r.width(), r.height()}, Point{0, 0});
     top->dirty = true;

@@ -423,3 +423,24 @@ std::uint32_t takeQueuedKeyDown() {
     return 0;
 }
 }  // namespace platform::detail
+
+namespace platform::detail {
+bool takeQueuedMouseButton(Message& out) {
+    Queue& queue = ownQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    auto& posted = queue.posted;
+    for (auto it = posted.begin(); it != posted.end();) {
+        const std::uint32_t m = it->message;
+        if (m == kMsgMouseMove) {
+            it = posted.erase(it);
+        } else if ((m >= kMsgLeftButtonDown && m <= kMsgMiddleButtonUp) || m == kMsgNcLeftButtonDown) {
+            out = *it;
+            posted.erase(it);
+            return true;
+        } else {
+            ++it;
+        }
+    }
+    return false;
+}
+}  // namespace platform::detail

@@ -107,6 +107,9 @@ void setBackendThread(ThreadId thread);
 void ensureOwnQueue();
 void discardQueuedFor(Window* w);   // drops posted messages and timers of a dying window
 void discardMouseMessages();        // of the calling thread's queue
+// Takes the first mouse button message (down or up, any window) out of the
+// calling thread's queue, with the mouse moves before it. False if none.
+bool takeQueuedMouseButton(Message& out);
 // Takes the first key-down message (and the key-ups before it) out of the
 // calling thread's queue and returns its virtual key (0 if there was none).
 std::uint32_t takeQueuedKeyDown();

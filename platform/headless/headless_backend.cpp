@@ -70,7 +70,9 @@ public:
     }
     bool inputExhausted() const override { return script_.empty(); }
 
+    // May come from any thread (the audio side reports device errors).
     void showMessageBox(const char* caption, const char* text, unsigned style) override {
+        std::lock_guard<std::mutex> lock(mutex_);
         boxes_.push_back(RecordedMessageBox{caption ? caption : "", text ? text : "", style});
     }
 
