@@ -72,7 +72,12 @@ std::int16_t floatToPcm16(float x) {
     if (v > 32767.0f) return 32767;
     if (v < -32767.0f) return -32767;
     if (!(v == v)) return 0;  // NaN
-    return std::int16_t(std::lrintf(v));  // current rounding mode: nearest, halfway to even
+    // Adding 1.5 * 2^23 leaves no fraction bits: the float addition itself
+    // rounds to the nearest integer, halfway cases to even (exact for |v| < 2^22).
+    constexpr float kRound = 12582912.0f;
+    // (Valid without fast-math, which the project never enables.)
+    const float shifted = v + kRound;
+    return std::int16_t(int(shifted - kRound));
 }
 
 void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target, std::int32_t frames,
@@ -81,6 +86,18 @@ void floatToPcm(const float* const* in, int channels, std::int32_t first, std::u
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
     const int step = bits / 8;
     const std::int64_t frameBytes = std::int64_t(step) * channels;
+    if (bits == 16) {  // the device's and most files' width: no per-sample dispatch
+        for (int k = 0; k < channels; ++k) {
+            const float* src = in[k] + first;
+            std::uint8_t* p = target + 2 * k;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) {
+                const std::uint16_t s = std::uint16_t(floatToPcm16(src[i]));
+                p[0] = std::uint8_t(s);
+                p[1] = std::uint8_t(s >> 8);
+            }
+        }
+        return;
+    }
     for (int k = 0; k < channels; ++k) {
         const float* src = in[k] + first;
         std::uint8_t* p = target + std::int64_t(k) * step;

@@ -1,7 +1,5 @@
 #include "dsp/band_compressor.h"
 
-#include "dsp/compressor_stage_kernel.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -55,56 +53,44 @@ void CBandCompressor::setCurve(const float* table) {
     m_stageB.setTable(root);
 }
 
-namespace {
-
-// Complex mode in one pass: stage B takes each frame straight from stage A.
-// The frames are the same as running A over the block and then B, and the
-// two stages' dependency chains overlap in the processor.
-template <int Channels>
-void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
-                     int frames) {
-    CCompressorStage::Kernel<Channels> a(first);
-    CCompressorStage::Kernel<Channels> b(second);
-    for (int i = 0; i < frames; ++i) {
-        float x[Channels];
-        for (int c = 0; c < Channels; ++c) {
-            x[c] = band[c][i];
-        }
-        a.step(x, x);
-        b.step(x, x);
-        for (int c = 0; c < Channels; ++c) {
-            band[c][i] = x[c];
-        }
-    }
-    a.store();
-    b.store();
-}
-
-}  // namespace
-
 void CBandCompressor::process(float* const* band, int frames) {
     if (m_mode == kClassic) {
         m_stageA.process(band, band, frames);
         return;
     }
-    switch (m_stageA.channels() == m_stageB.channels() ? m_stageA.channels() : 0) {
-    case 1:
-        processInSeries<1>(m_stageA, m_stageB, band, frames);
-        break;
-    case 2:
-        processInSeries<2>(m_stageA, m_stageB, band, frames);
-        break;
-    default:
-        m_stageA.process(band, band, frames);
-        m_stageB.process(band, band, frames);
-        break;
-    }
+    CCompressorStage::processInSeries(m_stageA, m_stageB, band, frames);
 }
 
 void CBandCompressor::processReference(float* const* band, int frames) {
     m_stageA.processReference(band, band, frames);
     if (m_mode != kClassic) {
         m_stageB.processReference(band, band, frames);
+    }
+}
+
+void CBandCompressor::processBands(CBandCompressor* const* compressors, float* const* const* bands,
+                                   int count, int frames) {
+    // Stage A of every band, then stage B of the bands in Complex mode; a
+    // band's stage B sees its stage A's whole output, as in process().
+    constexpr int kBatch = 8;
+    CCompressorStage* stages[kBatch];
+    float* const* io[kBatch];
+    for (int first = 0; first < count; first += kBatch) {
+        const int batch = std::min(kBatch, count - first);
+        for (int i = 0; i < batch; ++i) {
+            stages[i] = &compressors[first + i]->m_stageA;
+            io[i] = bands[first + i];
+        }
+        CCompressorStage::processLanes(stages, io, batch, frames);
+        int complex = 0;
+        for (int i = 0; i < batch; ++i) {
+            if (compressors[first + i]->m_mode != kClassic) {
+                stages[complex] = &compressors[first + i]->m_stageB;
+                io[complex] = bands[first + i];
+                ++complex;
+            }
+        }
+        CCompressorStage::processLanes(stages, io, complex, frames);
     }
 }
 

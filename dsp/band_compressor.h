@@ -36,6 +36,13 @@ public:
     void process(float* const* band, int frames);
     void processReference(float* const* band, int frames);
 
+    // Every compressor on its own band (bands[i] belongs to compressors[i]),
+    // in place: the same samples as each one's process, but the stages of
+    // up to four bands run side by side, several times faster than one band
+    // after the other.
+    static void processBands(CBandCompressor* const* compressors, float* const* const* bands, int count,
+                             int frames);
+
     int latency() const;
     int currentLatency() const;
     float level() const { return m_stageA.level(); }

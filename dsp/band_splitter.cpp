@@ -13,6 +13,7 @@ CBandSplitter::CBandSplitter(int sampleRate, int channels, int blockSize, int ba
         m_compressors.push_back(
             std::make_unique<CBandCompressor>(static_cast<float>(sampleRate), this->channels()));
     }
+    for (auto& c : m_compressors) m_compressorPtrs.push_back(c.get());
     m_gains.assign(static_cast<std::size_t>(n), 1.0f);
     for (int b = 0; b < n; ++b) setBandGain(0.0f, b);
 }
@@ -56,18 +57,18 @@ int CBandSplitter::currentLatency() const {
 }
 
 void CBandSplitter::processBands(float* const* const* bands, int frames) {
+    // Bands are independent: all gains first, then the compressors of all
+    // bands side by side.
     const int ch = channels();
     for (int b = 0; b < bandCount(); ++b) {
         const float g = m_gains[static_cast<std::size_t>(b)];
-        float* const* band = bands[b];
-        if (g != 1.0f) {
-            for (int c = 0; c < ch; ++c) {
-                float* x = band[c];
-                for (int i = 0; i < frames; ++i) x[i] *= g;
-            }
+        if (g == 1.0f) continue;
+        for (int c = 0; c < ch; ++c) {
+            float* x = bands[b][c];
+            for (int i = 0; i < frames; ++i) x[i] *= g;
         }
-        m_compressors[static_cast<std::size_t>(b)]->process(band, frames);
     }
+    CBandCompressor::processBands(m_compressorPtrs.data(), bands, bandCount(), frames);
 }
 
 void CBandSplitter::processBandsReference(float* const* const* bands, int frames) {

@@ -51,6 +51,7 @@ protected:
 
 private:
     std::vector<std::unique_ptr<CBandCompressor>> m_compressors;
+    std::vector<CBandCompressor*> m_compressorPtrs;
     std::vector<float> m_gains;
 };
 

@@ -9,8 +9,11 @@
 // It is applied to the signal delayed by n - 1 samples, so the gain is down
 // when the peak arrives. n = floor(0.0021 * sample rate): 92 at 44.1 kHz.
 //
-// process() is the fast form (channels side by side, no modulo); it gives the
-// same samples as processReference(), the plain per-sample form.
+// process() is the fast form: it works in chunks of up to 256 frames, with the
+// per-channel work (peak detection, look-ahead lines, applying the gain)
+// done in vectorisable loops and only the detector and gain recurrences
+// frame by frame. It gives the same samples, bit for bit, as
+// processReference(), the plain per-sample form.
 // No allocation after construction.
 #pragma once
 
@@ -57,15 +60,30 @@ public:
     float targetGain() const { return m_targetGain; }
     const float* table() const { return m_table; }
 
-    // The per-sample work with the state held in locals (see
-    // compressor_stage_kernel.h); the band compressor runs two in lock-step.
-    template <int Channels>
-    class Kernel;
+    // Two stages in series over one block, in place, as first.process then
+    // second.process would give; the second stage runs one chunk behind the
+    // first in the same loop, so the processor overlaps their recurrences.
+    // Both stages must have the same channel count.
+    static void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
+                                int frames);
+
+    // Up to kLanes stages, each in place on its own band (bands[i] belongs to
+    // stages[i]), with the same samples as each one's process. The stages'
+    // detector and gain recurrences run side by side in the lanes of one
+    // vector, so four stages cost little more than one. count above kLanes
+    // is taken in groups.
+    static constexpr int kLanes = 4;
+    static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
+                             int frames);
 
 private:
+    static constexpr int kChunk = 256;
+    class GainComputer;
+
     float lookUp(float lvl) const;
-    template <int Channels>
-    void processFixed(const float* const* in, float* const* out, int frames);
+    void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
+    void applyGains(const float* const* in, float* const* out, int offset, int frames,
+                    const float* gains);
 
     int m_channels;
     float m_sampleRate;

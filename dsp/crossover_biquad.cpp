@@ -55,7 +55,7 @@ void CBiquad::process(const float* in, float* out, int n) {
     double x1 = s.x1, x2 = s.x2, y1 = s.y1, y2 = s.y2;
     for (int i = 0; i < n; ++i) {
         const double x = in[i];
-        const double y = (s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a2 * y2) - s.a1 * y1;
+        const double y = (((s.b1 * x1 + s.b2 * x2) - s.a2 * y2) + s.b0 * x) - s.a1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -129,10 +129,10 @@ void runPair(double gain, CBiquad::State* sa, CBiquad::State* sb, const float* i
         double xa = static_cast<float>(gain * inA[i]);
         double xb = static_cast<float>(gain * inB[i]);
         for (int j = 0; j < S; ++j) {
-            const double ya = (b0[j] * xa + b1[j] * ax1[j] + b2[j] * ax2[j] - a2[j] * ay2[j]) -
-                              a1[j] * ay1[j];
-            const double yb = (b0[j] * xb + b1[j] * bx1[j] + b2[j] * bx2[j] - a2[j] * by2[j]) -
-                              a1[j] * by1[j];
+            const double ya =
+                (((b1[j] * ax1[j] + b2[j] * ax2[j]) - a2[j] * ay2[j]) + b0[j] * xa) - a1[j] * ay1[j];
+            const double yb =
+                (((b1[j] * bx1[j] + b2[j] * bx2[j]) - a2[j] * by2[j]) + b0[j] * xb) - a1[j] * by1[j];
             ax2[j] = ax1[j];
             ax1[j] = xa;
             ay2[j] = ay1[j];
@@ -159,6 +159,62 @@ void runPair(double gain, CBiquad::State* sa, CBiquad::State* sb, const float* i
     }
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+// The same loop with the two channels in the two lanes of one vector of
+// doubles; every lane operation is the scalar one, so the results are too.
+typedef double Double2 __attribute__((vector_size(16)));
+typedef float Float2 __attribute__((vector_size(8)));
+
+template <int S>
+void runPairVector(double gain, CBiquad::State* sa, CBiquad::State* sb, const float* inA, float* outA,
+                   const float* inB, float* outB, int n) {
+    Double2 b0[S], b1[S], b2[S], a1[S], a2[S];
+    Double2 x1[S], x2[S], y1[S], y2[S];
+    for (int j = 0; j < S; ++j) {
+        b0[j] = Double2{sa[j].b0, sa[j].b0};
+        b1[j] = Double2{sa[j].b1, sa[j].b1};
+        b2[j] = Double2{sa[j].b2, sa[j].b2};
+        a1[j] = Double2{sa[j].a1, sa[j].a1};
+        a2[j] = Double2{sa[j].a2, sa[j].a2};
+        x1[j] = Double2{sa[j].x1, sb[j].x1};
+        x2[j] = Double2{sa[j].x2, sb[j].x2};
+        y1[j] = Double2{sa[j].y1, sb[j].y1};
+        y2[j] = Double2{sa[j].y2, sb[j].y2};
+    }
+    const Double2 g = {gain, gain};
+    for (int i = 0; i < n; ++i) {
+        const Double2 raw = {static_cast<double>(inA[i]), static_cast<double>(inB[i])};
+        Double2 x = __builtin_convertvector(__builtin_convertvector(g * raw, Float2), Double2);
+        // Unrolled, so the state lives in registers and not in memory.
+#pragma GCC unroll 8
+        for (int j = 0; j < S; ++j) {
+            const Double2 y =
+                (((b1[j] * x1[j] + b2[j] * x2[j]) - a2[j] * y2[j]) + b0[j] * x) - a1[j] * y1[j];
+            x2[j] = x1[j];
+            x1[j] = x;
+            y2[j] = y1[j];
+            y1[j] = y;
+            x = __builtin_convertvector(__builtin_convertvector(y, Float2), Double2);
+        }
+        outA[i] = static_cast<float>(x[0]);
+        outB[i] = static_cast<float>(x[1]);
+    }
+    for (int j = 0; j < S; ++j) {
+        sa[j].x1 = x1[j][0];
+        sa[j].x2 = x2[j][0];
+        sa[j].y1 = y1[j][0];
+        sa[j].y2 = y2[j][0];
+        sb[j].x1 = x1[j][1];
+        sb[j].x2 = x2[j][1];
+        sb[j].y1 = y1[j][1];
+        sb[j].y2 = y2[j][1];
+    }
+}
+#define COMPRESSOR_PAIR_LOOP runPairVector
+#else
+#define COMPRESSOR_PAIR_LOOP runPair
+#endif
+
 }  // namespace
 
 void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* outA,
@@ -179,16 +235,16 @@ void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* o
             }
             break;
         case 1:
-            runPair<1>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
+            COMPRESSOR_PAIR_LOOP<1>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
         case 2:
-            runPair<2>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
+            COMPRESSOR_PAIR_LOOP<2>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
         case 3:
-            runPair<3>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
+            COMPRESSOR_PAIR_LOOP<3>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
         default:
-            runPair<4>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
+            COMPRESSOR_PAIR_LOOP<4>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
     }
     for (int j = 0; j < count; ++j) {

@@ -4,8 +4,10 @@
 //   CSectionCascade  an input gain followed by up to kMaxSections biquads
 //
 // Per sample, in double precision, stored as float:
-//     y = (b0 x + b1 x1 + b2 x2 - a2 y2) - a1 y1
-// (the y1 term last keeps the recursive path short). At the end of every call
+//     y = (((b1 x1 + b2 x2) - a2 y2) + b0 x) - a1 y1
+// The history terms first and the y1 term last keep both the recursion and
+// the path from a section's input to its output short, so that the sections
+// of a cascade overlap when they run sample by sample. At the end of every call
 // each output history value below 1/60000 in magnitude is set to 0, so that
 // decaying tails never reach very small numbers. A cascade writes every
 // section's output as float before the next section reads it.

@@ -18,8 +18,7 @@ int roundedPosition(float f, int n) {
 }  // namespace
 
 CCurveTable::CCurveTable(float xmin, float xmax, float ymin, float ymax, int flags, int n)
-    : m_xmin(xmin),
-      m_xmax(xmax),
+    : m_xmax(xmax),
       m_flags(flags),
       m_n(std::max(n, 2)),
       m_scaleX(0.0f, 1.0f, xmin, xmax, 0),

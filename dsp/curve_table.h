@@ -48,7 +48,6 @@ public:
     std::int16_t evaluate(float x, float* outX, float* outY) const;
 
 private:
-    float m_xmin;
     float m_xmax;
     int m_flags;
     int m_n;

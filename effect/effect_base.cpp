@@ -99,8 +99,6 @@ CEffect::CEffect(HostCallback host, int32_t programCount, int32_t parameterCount
 CEffect::~CEffect() {
   delete editor_;
   editor_ = nullptr;
-  descriptor_.magic = 0;  // a stale descriptor pointer is then refused
-  descriptor_.object = nullptr;
 }
 
 void CEffect::registerEditor(CEditor* editor) {

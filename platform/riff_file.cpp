@@ -46,6 +46,9 @@ bool RiffFile::open(const char* path) {
         std::fclose(file);
         return false;
     }
+    // Audio is read in large blocks straight into the caller's buffer; stdio's
+    // buffer would only add a copy.
+    std::setvbuf(file, nullptr, _IONBF, 0);
     file_ = file;
     size_ = std::int64_t(info.st_size);
     position_ = 0;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -70,6 +71,47 @@ void bandCompressor(benchmark::State& state) {
 }
 BENCHMARK(bandCompressor<false>)->Name("BandCompressor")->Arg(0)->Arg(1);
 BENCHMARK(bandCompressor<true>)->Name("BandCompressor/Reference")->Arg(0)->Arg(1);
+
+// Five bands, one after the other or side by side (processBands).
+template <bool Together>
+void fiveBands(benchmark::State& state) {
+    const auto mode = static_cast<std::int16_t>(state.range(0));
+    constexpr int kBands = 5;
+    std::vector<std::unique_ptr<dsp::CBandCompressor>> compressors;
+    std::vector<dsp::CBandCompressor*> pointers;
+    const std::vector<float> curve = compressingCurve();
+    for (int b = 0; b < kBands; ++b) {
+        compressors.push_back(std::make_unique<dsp::CBandCompressor>(static_cast<float>(kRate), 2));
+        compressors.back()->setMode(mode);
+        compressors.back()->setCurve(curve.data());
+        pointers.push_back(compressors.back().get());
+    }
+    StereoBlock block;
+    std::vector<StereoBlock> work(kBands);
+    float* const* bands[kBands];
+    for (int b = 0; b < kBands; ++b) {
+        bands[b] = work[static_cast<std::size_t>(b)].channels;
+    }
+    for (auto _ : state) {
+        for (auto& w : work) {
+            std::copy(block.left.begin(), block.left.end(), w.left.begin());
+            std::copy(block.right.begin(), block.right.end(), w.right.begin());
+        }
+        if constexpr (Together) {
+            dsp::CBandCompressor::processBands(pointers.data(), bands, kBands, kFrames);
+        } else {
+            for (int b = 0; b < kBands; ++b) {
+                pointers[static_cast<std::size_t>(b)]->process(bands[b], kFrames);
+            }
+        }
+        benchmark::DoNotOptimize(work[0].left.data());
+        benchmark::ClobberMemory();
+    }
+    reportRealTime(state);
+    state.SetLabel(mode == 0 ? "Classic" : "Complex");
+}
+BENCHMARK(fiveBands<false>)->Name("FiveBands/OneByOne")->Arg(0)->Arg(1);
+BENCHMARK(fiveBands<true>)->Name("FiveBands/Together")->Arg(0)->Arg(1);
 
 template <bool Reference>
 void softClip(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "audio/wave_file.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/wav_builder.h"
 
 namespace {
@@ -18,9 +19,9 @@ using platform::RiffFile;
 using platform::riffId;
 namespace fs = std::filesystem;
 
+// One file per test, in the test's own folder.
 std::string writeTemp(const std::string& name, const Bytes& bytes) {
-    const fs::path dir = fs::current_path() / "riff_file_test";
-    fs::create_directories(dir);
+    const fs::path dir = testFolder();
     const std::string path = (dir / name).string();
     EXPECT_TRUE(writeFile(path, bytes));
     return path;

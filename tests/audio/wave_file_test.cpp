@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/message_capture.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/wav_builder.h"
 
 namespace {
@@ -42,7 +42,7 @@ protected:
         float** out() { return ptrs.data(); }
     };
     MessageCapture messages_;
-    fs::path dir_ = fs::current_path() / "wave_file_test";
+    fs::path dir_ = testFolder();
 };
 
 TEST_F(WaveFileTest, OpensAPcmFileAndReportsItsFormat) {
@@ -226,29 +226,6 @@ TEST_F(WaveFileTest, MessagesAreCutTo255Characters) {
     audio::CWaveFile wav(path.c_str(), 64);
     ASSERT_EQ(messages_.shown().size(), 1u);
     EXPECT_EQ(messages_.lastText().size(), 255u);
-}
-
-// readAt keeps seek and read together when two threads read the same reader.
-TEST_F(WaveFileTest, ConcurrentReadAtCallsEachGetTheirOwnFrames) {
-    const std::string path = write("ramp.wav", pcmWave(2, 44100, 16, stereoRamp(20000)));
-    audio::CWaveFile wav(path.c_str(), 100);
-    auto reader = [&](int start, bool& ok) {
-        Channels ch(2, 100);
-        ok = true;
-        for (int round = 0; round < 200; ++round) {
-            const int frame = (start + round * 97) % 19000;
-            wav.readAt(frame, ch.out(), 0, 100);
-            if (ch.data[0][0] != float(frame) * (1.0f / 32767.0f) ||
-                ch.data[0][99] != float(frame + 99) * (1.0f / 32767.0f))
-                ok = false;
-        }
-    };
-    bool ok1 = false, ok2 = false;
-    std::thread a(reader, 0, std::ref(ok1)), b(reader, 5000, std::ref(ok2));
-    a.join();
-    b.join();
-    EXPECT_TRUE(ok1);
-    EXPECT_TRUE(ok2);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "audio/wave_file.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/wav_builder.h"
 
 namespace {
@@ -110,7 +111,7 @@ protected:
     }
 
     MessageCapture messages_;
-    fs::path dir_ = fs::current_path() / "wave_file_tools_test";
+    fs::path dir_ = testFolder();
 };
 
 TEST_F(ToolFilesTest, ReadsEveryFormatTheToolsWrite) {

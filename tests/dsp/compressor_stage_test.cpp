@@ -227,6 +227,32 @@ TEST(CompressorStage, LevelIsTheDetectedLevelTimesTheGain) {
     EXPECT_EQ(halving.targetGain(), 1.0f);
 }
 
+// At very low rates the look-ahead is a single sample, written and read in
+// the same slot: no delay, and the fast form must agree.
+TEST(CompressorStage, OneSampleLookAhead) {
+    CCompressorStage fast(2, 300.0f, 6.0f, 30.0f, 60, 0.8f);
+    CCompressorStage reference(2, 300.0f, 6.0f, 30.0f, 60, 0.8f);
+    ASSERT_EQ(fast.delayLength(), 1);
+    const std::vector<float> table = kneeTable(0.5f);
+    fast.setTable(table.data());
+    reference.setTable(table.data());
+    std::vector<float> left(500), right(500);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = (i / 100) % 2 == 0 ? 0.9f : 0.1f;
+        right[i] = -0.5f * left[i];
+    }
+    std::vector<float> fastLeft = left, fastRight = right, refLeft = left, refRight = right;
+    float* f[2] = {fastLeft.data(), fastRight.data()};
+    float* r[2] = {refLeft.data(), refRight.data()};
+    fast.process(f, f, 500);
+    reference.processReference(r, r, 500);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        ASSERT_TRUE(sameBits(fastLeft[i], refLeft[i])) << i;
+        ASSERT_TRUE(sameBits(fastRight[i], refRight[i])) << i;
+    }
+    EXPECT_EQ(refLeft[0], left[0]);  // no delay
+}
+
 // Fast against plain: same samples and state, for any block split, channel
 // count, in place or not, with nothing written outside the block.
 TEST(CompressorStage, FastMatchesReference) {

@@ -68,6 +68,9 @@ TEST(NoAllocation, PerBlockOperations) {
     const float y[] = {0.0f, 0.2f, 0.5f};
 
     dsp::CBandCompressor compressor(44100.0f, 2);
+    dsp::CBandCompressor others[4] = {{44100.0f, 2}, {44100.0f, 2}, {44100.0f, 2}, {44100.0f, 2}};
+    dsp::CBandCompressor* five[5] = {&compressor, &others[0], &others[1], &others[2], &others[3]};
+    float* const* fiveBands[5] = {block, block, block, block, block};
     dsp::CSoftClip clip(2);
     dsp::CRingBuffer delay(2, 300, 1024);
     dsp::CCurveTable table(1e-6f, 1.0f, 1e-6f, 1.0f, dsp::CCurveTable::kGainForm, 256);
@@ -79,6 +82,7 @@ TEST(NoAllocation, PerBlockOperations) {
         compressor.setCurve(table.values());
         compressor.process(block, 1764);
         compressor.processReference(block, 1764);
+        dsp::CBandCompressor::processBands(five, fiveBands, 5, 1764);
         clip.process(block, block, 1764);
         delay.process(block, 0, block, 0, 1764);      // in place, in chunks
         delay.process(block, 0, block, 0, 17);

@@ -361,6 +361,38 @@ TEST_F(CompressorHost, ImportedNumbersAreClampedAndNaNsDefaulted) {
   for (float v : buffer) ASSERT_TRUE(std::isfinite(v));
 }
 
+TEST_F(CompressorHost, ImportedCurvesAreMadeSafe) {
+  ProgramChunk chunk = *factoryPreset(1);
+  chunk.units[1] = 5.0f;                  // all five bands in use
+  chunk.curves[0].y[0] = -1.5e29f;        // far outside 0..1
+  chunk.curves[0].y[1] = -1.5e29f;
+  chunk.curves[1].count = 1000;           // more points than a record holds
+  chunk.curves[2].count = -7;
+  chunk.curves[3].x[1] = std::nanf("");
+  op(EFFECT_SET_CHUNK, 1, 1360, &chunk);
+
+  BandCurveRecord curves[5];
+  ASSERT_TRUE(effect()->paramSet()->getData(15, curves, 1300, 0));
+  EXPECT_EQ(curves[0].y[0], 0.0f);
+  EXPECT_EQ(curves[0].y[1], 0.0f);
+  for (int b : {1, 2}) {  // refused: the flat line instead
+    EXPECT_EQ(curves[b].count, 2);
+    EXPECT_EQ(curves[b].x[1], 1.0f);
+    EXPECT_EQ(curves[b].y[1], 1.0f);
+  }
+  EXPECT_EQ(curves[3].x[1], 0.0f);
+  EXPECT_EQ(curves[4].count, 2);
+
+  std::vector<float> buffer(4 * 1024);
+  for (int i = 0; i < 2048; ++i) buffer[i] = 0.8f * std::sin(0.05f * i);
+  float* in[2] = {&buffer[0], &buffer[1024]};
+  float* out[2] = {&buffer[2048], &buffer[3072]};
+  for (int block = 0; block < 6; ++block) {
+    d->processOverwrite(d, in, out, 1024);
+    for (int i = 2048; i < 4096; ++i) ASSERT_TRUE(std::isfinite(buffer[i]));
+  }
+}
+
 // --- factory presets --------------------------------------------------------------------
 
 TEST_F(CompressorHost, PresetsGiveTheTabulatedUnitValues) {
@@ -668,6 +700,58 @@ TEST(CompressorEditor, AnInstalledFactoryGivesTheEffectItsEditor) {
 
   EXPECT_EQ(d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f), 1);
   EXPECT_EQ(g_editor.destroyed, 1);  // the effect took its editor with it
+}
+
+}  // namespace
+
+namespace {
+
+// A block that arrives while the engine is being replaced passes through:
+// replaced by the input (replacing entry) or with the input added
+// (accumulating entry). The editor's rate notification runs inside such a
+// change (a new block size), which lets this test put a block there.
+struct PassThroughProbe {
+  EffectDescriptor* d = nullptr;
+  bool replacedByInput = false, inputAdded = false, ran = false;
+};
+PassThroughProbe g_probe;
+
+class CProbeEditor : public CEditor {
+ public:
+  explicit CProbeEditor(CEffect* effect) : CEditor(effect) { effect->registerEditor(this); }
+  void sampleRateChanged(float) override {
+    EffectDescriptor* d = g_probe.d;
+    if (!d) return;
+    std::vector<float> in(2 * 512), out(2 * 512, 0.25f);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 0.001f * static_cast<float>(i % 700);
+    float* inputs[2] = {&in[0], &in[512]};
+    float* outputs[2] = {&out[0], &out[512]};
+    d->processAccumulate(d, inputs, outputs, 512);
+    bool added = true;
+    for (size_t i = 0; i < in.size(); ++i) added &= out[i] == 0.25f + in[i];
+    d->processOverwrite(d, inputs, outputs, 512);
+    bool replaced = out == in;
+    g_probe.inputAdded = added;
+    g_probe.replacedByInput = replaced;
+    g_probe.ran = true;
+  }
+};
+
+CEditor* makeProbeEditor(CEffect* effect, CParamSet*) { return new CProbeEditor(effect); }
+
+TEST(CompressorHandover, ABlockMeetingAnEngineChangePassesThrough) {
+  installEditorFactory(makeProbeEditor);
+  EffectDescriptor* d = createEffect(testHost);
+  installEditorFactory(nullptr);
+  ASSERT_NE(d, nullptr);
+  g_probe = {};
+  g_probe.d = d;
+  d->dispatch(d, EFFECT_SET_BLOCK_SIZE, 0, 512, nullptr, 0.0f);  // notifies inside the change
+  g_probe.d = nullptr;
+  ASSERT_TRUE(g_probe.ran);
+  EXPECT_TRUE(g_probe.inputAdded);
+  EXPECT_TRUE(g_probe.replacedByInput);
+  d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f);
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST_F(PngFiles, RoundTripKeepsEveryPixel) {
 }
 
 TEST_F(PngFiles, ReadsPaletteGreySixteenBitAndAlphaImagesOfOtherTools) {
-    // Written by ImageMagick when it is there; otherwise nothing to compare.
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick not installed";
+    // Written by the convert tool when it is there; otherwise nothing to compare.
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert not installed";
     struct Case {
         const char* name;
         const char* colour;

@@ -215,7 +215,7 @@ TEST(Fonts, BoldIsWiderAndSymbolMapsLettersToItsOwnGlyphs) {
     EXPECT_NE(std::count(a.data(), a.data() + 900, kWhitePixel), 900) << "the symbol face draws";
 }
 
-TEST(Fonts, TextBytesDecodeAsUtf8OrWindows1252) {
+TEST(Fonts, TextBytesDecodeAsUtf8OrCodePage1252) {
     struct Case {
         std::string bytes;
         std::u32string chars;
@@ -223,7 +223,7 @@ TEST(Fonts, TextBytesDecodeAsUtf8OrWindows1252) {
     const Case cases[] = {
         {"dB", U"dB"},
         {"\xC2\xB5s", U"\u00B5s"},           // UTF-8 micro sign
-        {"\xB5s", U"\u00B5s"},               // the same in Windows-1252
+        {"\xB5s", U"\u00B5s"},               // the same in code page 1252
         {"\x80", U"\u20AC"},                 // euro sign of the code page
         {"\xE2\x82\xAC", U"\u20AC"},         // and in UTF-8
         {"\xC2", U"\u00C2"},                 // truncated sequence: a byte of its own

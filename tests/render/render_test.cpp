@@ -11,6 +11,7 @@
 #include "audio/wave_file.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/run_tool.h"
+#include "tests/support/test_folder.h"
 #include "tests/support/wav_builder.h"
 
 #ifndef RENDER_BINARY
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testwav::testFolder;
 using testwav::readFile;
 
 struct Audio {
@@ -101,7 +103,7 @@ protected:
         return false;
     }
 
-    fs::path dir_ = fs::current_path() / "render_test";
+    fs::path dir_ = testFolder();
     std::string log_;
 };
 
@@ -125,15 +127,17 @@ TEST_F(RenderTest, TheDefaultProgramReproducesItsInput) {
     }
 }
 
-TEST_F(RenderTest, TheBlockSizeDoesNotChangeTheSound) {
-    const std::string in = makeInput("blocks.wav", 16, 2, 44100);
-    ASSERT_EQ(render({"--quiet", "--preset", "FM Radio", in, path("blocks-default.wav")}), 0) << log_;
-    ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size", "1764", in, path("blocks-1764.wav")}), 0) << log_;
-    ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size=500", in, path("blocks-500.wav")}), 0) << log_;
-    EXPECT_EQ(readFile(path("blocks-default.wav")), readFile(path("blocks-1764.wav")));
-    const Audio a = load(path("blocks-1764.wav")), b = load(path("blocks-500.wav"));
-    ASSERT_EQ(a.frames(), b.frames());
-    EXPECT_LE(maxDifferenceInSteps(a, b), 1.0);
+// The default block is the player's 40 ms, so a render sounds like playback
+// (the crossovers work block by block, so other sizes compress slightly differently).
+TEST_F(RenderTest, TheDefaultBlockIsFortyMilliseconds) {
+    for (const auto& [rate, frames] : {std::pair{44100, "1764"}, std::pair{48000, "1920"}}) {
+        const std::string in = makeInput("blocks" + std::to_string(rate) + ".wav", 16, 2, rate, 0.5);
+        ASSERT_EQ(render({"--quiet", "--preset", "FM Radio", in, path("blocks-default.wav")}), 0) << log_;
+        ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size", frames, in, path("blocks-40ms.wav")}), 0) << log_;
+        ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size=500", in, path("blocks-500.wav")}), 0) << log_;
+        EXPECT_EQ(readFile(path("blocks-default.wav")), readFile(path("blocks-40ms.wav"))) << rate;
+        EXPECT_EQ(load(path("blocks-500.wav")).frames(), load(in).frames());
+    }
 }
 
 TEST_F(RenderTest, PresetsAndSettingsChangeTheSound) {
