@@ -137,7 +137,12 @@ void CFilterBank::process(const float* const* in, float* const* out, int frames)
     }
     // src is what is left above the previous border; the high part goes to
     // the other work buffer, or for the last border straight into the top band.
+    // The crossovers read whole blocks, so a shorter input is copied first.
     const float* const* src = in;
+    if (last > 0 && frames < m_blockSize) {
+        for (int c = 0; c < m_channels; ++c) std::copy_n(in[c], frames, m_workB[static_cast<std::size_t>(c)]);
+        src = m_workB.data();
+    }
     for (int k = 0; k < last; ++k) {
         float* const* dst = (k == last - 1) ? m_bandPtrs[static_cast<std::size_t>(last)]
                                             : (k % 2 == 0 ? m_workA.data() : m_workB.data());

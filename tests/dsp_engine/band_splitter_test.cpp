@@ -167,4 +167,26 @@ TEST(BandSplitter, FastPathMatchesReference) {
     }
 }
 
+// A block shorter than the block size (which the crossovers do not expect)
+// reads and writes only what it was given; with one band it is exact.
+TEST(BandSplitter, ShortBlocksStayInsideTheirBuffers) {
+    for (int n : {1, 3, 5}) {
+        CBandSplitter s(kRate, 2, 512, n, 4);
+        std::vector<float> l = noise(100, 1), r = noise(100, 2);
+        std::vector<float> ol(100), orr(100);
+        const float* in[] = {l.data(), r.data()};
+        float* out[] = {ol.data(), orr.data()};
+        s.process(in, out, 100);
+        s.processReference(in, out, 100);
+        if (n == 1) {
+            CBandSplitter one(kRate, 2, 512, 1, 4);
+            std::vector<float> a(100);
+            float* o1[] = {a.data(), orr.data()};
+            one.process(in, o1, 100);
+            const int d = one.currentLatency();
+            for (int i = d; i < 100; ++i) EXPECT_EQ(a[static_cast<std::size_t>(i)], l[static_cast<std::size_t>(i - d)]);
+        }
+    }
+}
+
 }  // namespace
