@@ -53,6 +53,26 @@ Pixel blend(Pixel dst, Pixel src, unsigned coverage) {
     return out;
 }
 
+// The row loops below are most of a paint; at -O2 gcc leaves them scalar.
+#if defined(__GNUC__) && !defined(__clang__)
+#define DRAW_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define DRAW_VECTORIZE
+#endif
+
+DRAW_VECTORIZE void fillRow(Pixel* __restrict dst, int count, Pixel color) {
+    for (int i = 0; i < count; ++i) dst[i] = color;
+}
+
+// Source and destination rows never overlap here (a copy within one surface
+// goes through a snapshot), which lets the compiler vectorise the select.
+DRAW_VECTORIZE void keyedCopyRow(Pixel* __restrict dst, const Pixel* __restrict src, int count, Pixel key) {
+    for (int i = 0; i < count; ++i) {
+        const Pixel s = src[i];
+        dst[i] = (s & 0xFFFFFFu) == key ? dst[i] : s;
+    }
+}
+
 const std::shared_ptr<const Font>& defaultFont() {
     static const auto* font = new std::shared_ptr<const Font>(Font::create(FontRequest{}));
     return *font;
@@ -131,10 +151,15 @@ void DrawContext::fillSpan(int y, int x0, int x1, Pixel color) {
     x1 = std::min(x1, clip_.right);
     if (x0 >= x1) return;
     Pixel* row = target_->row(y);
-    forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { std::fill(row + a, row + b, color); });
+    forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { fillRow(row + a, b - a, color); });
 }
 
-void DrawContext::plot(int x, int y, Pixel color) { fillSpan(y, x, x + 1, color); }
+inline void DrawContext::plot(int x, int y, Pixel color) {
+    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+    for (const Rect& e : excluded_)
+        if (x >= e.left && x < e.right && y >= e.top && y < e.bottom) return;
+    target_->at(x, y) = color;
+}
 
 void DrawContext::stamp(int x, int y, int width, Pixel color) {
     if (width <= 1) {
@@ -144,7 +169,8 @@ void DrawContext::stamp(int x, int y, int width, Pixel color) {
     const int lo = -(width / 2);
     const int hi = lo + width - 1;
     if (width <= 3) {
-        for (int dy = lo; dy <= hi; ++dy) fillSpan(y + dy, x + lo, x + hi + 1, color);
+        for (int dy = lo; dy <= hi; ++dy)
+            for (int dx = lo; dx <= hi; ++dx) plot(x + dx, y + dy, color);
         return;
     }
     // Wider pens get a round stamp (round caps and joins).
@@ -165,27 +191,73 @@ void DrawContext::strokeLine(Point from, Point to) {
     const Pixel ink = toPixel(pen_.color);
     const Pixel gap = toPixel(backgroundColor_);
     const bool fillGaps = backgroundMode_ == BackgroundMode::Opaque;
-    int x = from.x + origin_.x;
-    int y = from.y + origin_.y;
-    const int ex = to.x + origin_.x;
-    const int ey = to.y + origin_.y;
-    const int dx = std::abs(ex - x);
-    const int dy = -std::abs(ey - y);
+    std::int64_t x = std::int64_t{from.x} + origin_.x;
+    std::int64_t y = std::int64_t{from.y} + origin_.y;
+    std::int64_t ex = std::int64_t{to.x} + origin_.x;
+    std::int64_t ey = std::int64_t{to.y} + origin_.y;
+    const int reach = std::clamp(pen_.width, 1, 1000);
+    const auto steps = [](std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+        return std::max(ax > bx ? ax - bx : bx - ax, ay > by ? ay - by : by - ay);
+    };
+    // A line wholly outside the clip only moves the dot pattern on.
+    if (std::max(x, ex) + reach < clip_.left || std::min(x, ex) - reach >= clip_.right ||
+        std::max(y, ey) + reach < clip_.top || std::min(y, ey) - reach >= clip_.bottom) {
+        dotPhase_ = static_cast<int>((dotPhase_ + steps(x, y, ex, ey)) % (2 * kDotLength));
+        return;
+    }
+    // A very long line is cut to the clip (with a margin) first, so it costs
+    // what its visible part costs; ordinary lines are stepped whole, exactly.
+    if (steps(x, y, ex, ey) > 4096) {
+        const double margin = reach + 2.0;
+        const double box[4] = {clip_.left - margin, clip_.right + margin, clip_.top - margin, clip_.bottom + margin};
+        const double x0 = static_cast<double>(x), y0 = static_cast<double>(y);
+        const double ddx = static_cast<double>(ex - x), ddy = static_cast<double>(ey - y);
+        double t0 = 0.0, t1 = 1.0;
+        const double p[4] = {-ddx, ddx, -ddy, ddy};
+        const double q[4] = {x0 - box[0], box[1] - x0, y0 - box[2], box[3] - y0};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0) t1 = -1.0;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        if (t0 > t1) {
+            dotPhase_ = static_cast<int>((dotPhase_ + steps(x, y, ex, ey)) % (2 * kDotLength));
+            return;
+        }
+        const std::int64_t cx0 = std::llround(x0 + t0 * ddx), cy0 = std::llround(y0 + t0 * ddy);
+        dotPhase_ = static_cast<int>((dotPhase_ + steps(x, y, cx0, cy0)) % (2 * kDotLength));
+        if (t1 < 1.0) ex = std::llround(x0 + t1 * ddx), ey = std::llround(y0 + t1 * ddy);
+        x = cx0, y = cy0;
+    }
+    const std::int64_t dx = ex > x ? ex - x : x - ex;
+    const std::int64_t dy = -(ey > y ? ey - y : y - ey);
     const int sx = x < ex ? 1 : -1;
     const int sy = y < ey ? 1 : -1;
-    int err = dx + dy;
+    std::int64_t err = dx + dy;
+    const int width = reach;
+    // From here every point lies within 4096 pixels (plus margin) of the
+    // clip, so it fits an int; plot() does the clipping.
     while (x != ex || y != ey) {
         if (dotted) {
             const bool on = (dotPhase_ / kDotLength) % 2 == 0;
             dotPhase_ = (dotPhase_ + 1) % (2 * kDotLength);
             if (on)
-                plot(x, y, ink);
+                plot(static_cast<int>(x), static_cast<int>(y), ink);
             else if (fillGaps)
-                plot(x, y, gap);
+                plot(static_cast<int>(x), static_cast<int>(y), gap);
         } else {
-            stamp(x, y, pen_.width, ink);
+            if (width <= 1)
+                plot(static_cast<int>(x), static_cast<int>(y), ink);
+            else
+                stamp(static_cast<int>(x), static_cast<int>(y), width, ink);
         }
-        const int e2 = 2 * err;
+        const std::int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
             x += sx;
@@ -286,13 +358,16 @@ void DrawContext::polygon(const Point* points, int count) {
                 if (a.y == b.y) continue;
                 const bool spans = (a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y);
                 if (!spans) continue;
-                crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+                crossings.push_back(a.x + (yc - a.y) * (static_cast<double>(b.x) - a.x) /
+                                              (static_cast<double>(b.y) - a.y));
             }
             std::sort(crossings.begin(), crossings.end());
             for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                // Pixels whose centres x + 0.5 lie in [from, to).
-                const int x0 = static_cast<int>(std::ceil(crossings[i] - 0.5));
-                const int x1 = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
+                // Pixels whose centres x + 0.5 lie in [from, to), kept
+                // within the clip's columns before leaving double.
+                const double lo = clip_.left - origin_.x - 1.0, hi = clip_.right - origin_.x + 1.0;
+                const int x0 = static_cast<int>(std::clamp(std::ceil(crossings[i] - 0.5), lo, hi));
+                const int x1 = static_cast<int>(std::clamp(std::ceil(crossings[i + 1] - 0.5), lo, hi));
                 fillSpan(y + origin_.y, x0 + origin_.x, x1 + origin_.x, p);
             }
         }
@@ -307,9 +382,12 @@ void DrawContext::polygon(const Point* points, int count) {
 
 void DrawContext::ellipse(Rect r) {
     if (!target_ || r.empty()) return;
-    const EllipseSpans outer(r);
+    // Rows of the clip, plus one either side for the border test.
+    const int firstRow = clip_.top - origin_.y - 1;
+    const int lastRow = clip_.bottom - origin_.y + 1;
+    const EllipseSpans outer(r, firstRow, lastRow);
     const bool outline = pen_.style != PenStyle::None;
-    const EllipseSpans inner = EllipseSpans::inset(r, outline ? std::max(1, pen_.width) : 0);
+    const EllipseSpans inner = EllipseSpans::inset(r, outline ? std::max(1, pen_.width) : 0, firstRow, lastRow);
     if (brush_.style == BrushStyle::Solid) {
         const Pixel p = toPixel(brush_.color);
         const EllipseSpans& area = outline ? inner : outer;
@@ -320,17 +398,20 @@ void DrawContext::ellipse(Rect r) {
     }
     if (outline) {
         std::vector<Point> ring;
-        outer.ring(inner, [&](int x, int y) { ring.push_back({x + origin_.x, y + origin_.y}); });
+        outer.ring(inner, clip_.left - origin_.x, clip_.right - origin_.x,
+                   [&](int x, int y) { ring.push_back({x + origin_.x, y + origin_.y}); });
         strokePixels(ring);
     }
 }
 
 void DrawContext::arc(Rect r, Point from, Point to) {
     if (!target_ || r.empty() || pen_.style == PenStyle::None) return;
-    const EllipseSpans outer(r);
-    const EllipseSpans inner = EllipseSpans::inset(r, std::max(1, pen_.width));
-    const double cx = (r.left + r.right) / 2.0;
-    const double cy = (r.top + r.bottom) / 2.0;
+    const int firstRow = clip_.top - origin_.y - 1;
+    const int lastRow = clip_.bottom - origin_.y + 1;
+    const EllipseSpans outer(r, firstRow, lastRow);
+    const EllipseSpans inner = EllipseSpans::inset(r, std::max(1, pen_.width), firstRow, lastRow);
+    const double cx = (static_cast<double>(r.left) + r.right) / 2.0;
+    const double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
     // Angles grow counter-clockwise on the screen (y points down).
     const auto angleOf = [&](double x, double y) {
@@ -343,7 +424,7 @@ void DrawContext::arc(Rect r, Point from, Point to) {
     if (sweep < 1e-9) sweep = kTwoPi;  // same ray: the whole ellipse
     constexpr double kEpsilon = 1e-9;
     std::vector<Point> pixels;
-    outer.ring(inner, [&](int x, int y) {
+    outer.ring(inner, clip_.left - origin_.x, clip_.right - origin_.x, [&](int x, int y) {
         double a = angleOf(x + 0.5, y + 0.5) - start;
         if (a < -kEpsilon) a += kTwoPi;
         if (a > kTwoPi - kEpsilon) a -= kTwoPi;
@@ -460,8 +541,7 @@ void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size siz
                 std::copy(s + a, s + b, d + a);
                 return;
             }
-            for (int x = a; x < b; ++x)
-                if ((s[x] & 0xFFFFFFu) != key) d[x] = s[x];
+            keyedCopyRow(d + a, s + a, b - a, key);
         });
     }
 }

@@ -23,8 +23,11 @@
 //    the pattern carried on from one line to the next until moveTo; in opaque
 //    background mode the gaps get the background colour; pens wider than one
 //    pixel always draw solid;
-//  - a pen of width w > 1 draws a w x w stamp centred on every pixel the
-//    one-pixel line covers (so it too leaves the end point's stamp out);
+//  - a pen of width w > 1 draws a stamp w pixels across (square up to 3,
+//    round beyond) centred on every pixel the one-pixel line covers, so it
+//    too leaves the end point's stamp out; on rectangles, ellipses and arcs a
+//    wide pen's border lies inside the shape's rectangle;
+//  - ellipse and arc borders are drawn solid whatever the pen style;
 //  - text is drawn on one line, antialiased, in the text colour; in opaque
 //    background mode its cell (advance width x font cell height) is filled with
 //    the background colour first.

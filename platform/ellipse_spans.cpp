@@ -5,41 +5,37 @@
 
 namespace platform {
 
-EllipseSpans::EllipseSpans(Rect r) {
-    top_ = r.top;
-    if (r.empty()) return;
-    const double cx = (r.left + r.right) / 2.0;
-    const double cy = (r.top + r.bottom) / 2.0;
-    const double a = r.width() / 2.0;
-    const double b = r.height() / 2.0;
+EllipseSpans::EllipseSpans(Rect r, int firstRow, int lastRow) {
+    firstRow = std::max(firstRow, r.top);
+    lastRow = std::min(lastRow, r.bottom);
+    top_ = firstRow;
+    if (r.empty() || firstRow >= lastRow) return;
+    // In double: the sides may be far apart enough to overflow an int.
+    const double cx = (static_cast<double>(r.left) + r.right) / 2.0;
+    const double cy = (static_cast<double>(r.top) + r.bottom) / 2.0;
+    const double a = (static_cast<double>(r.right) - r.left) / 2.0;
+    const double b = (static_cast<double>(r.bottom) - r.top) / 2.0;
     // The centre pixel(s) of a row: one for odd widths, two for even ones.
-    const int centreLeft = static_cast<int>(std::ceil(cx - 1.0));
-    const int centreRight = static_cast<int>(std::floor(cx)) + 1;
-    spans_.reserve(static_cast<std::size_t>(r.height()));
-    for (int y = r.top; y < r.bottom; ++y) {
+    const double centreLeft = std::ceil(cx - 1.0);
+    const double centreRight = std::floor(cx) + 1.0;
+    spans_.reserve(static_cast<std::size_t>(lastRow - firstRow));
+    for (int y = firstRow; y < lastRow; ++y) {
         const double dy = std::abs(y + 0.5 - cy);
         double half = a;
         if (dy > 0.5) {
             const double t = dy / b;
             half = a * std::sqrt(std::max(0.0, 1.0 - t * t));
         }
-        int x0 = static_cast<int>(std::ceil(cx - half - 0.5));
-        int x1 = static_cast<int>(std::floor(cx + half - 0.5)) + 1;
-        x0 = std::max(std::min(x0, centreLeft), r.left);
-        x1 = std::min(std::max(x1, centreRight), r.right);
-        spans_.emplace_back(x0, x1);
+        const double x0 = std::max(std::min(std::ceil(cx - half - 0.5), centreLeft), static_cast<double>(r.left));
+        const double x1 = std::min(std::max(std::floor(cx + half - 0.5) + 1.0, centreRight), static_cast<double>(r.right));
+        spans_.emplace_back(static_cast<int>(x0), static_cast<int>(x1));
     }
 }
 
-EllipseSpans EllipseSpans::inset(Rect r, int penWidth) {
-    const int by = std::max(0, penWidth - 1);
+EllipseSpans EllipseSpans::inset(Rect r, int penWidth, int firstRow, int lastRow) {
+    const int by = std::clamp(penWidth - 1, 0, 1 << 20);
     const Rect inner{r.left + by, r.top + by, r.right - by, r.bottom - by};
-    if (inner.empty()) {
-        EllipseSpans none;
-        none.top_ = r.top;
-        return none;
-    }
-    return EllipseSpans(inner);
+    return EllipseSpans(inner, firstRow, lastRow);
 }
 
 std::pair<int, int> EllipseSpans::span(int y) const {

@@ -16,12 +16,15 @@ public:
     // Pixels whose centres lie inside the ellipse touching the midpoints of
     // r's sides; the middle row(s) always reach the left and right sides and
     // every row holds at least the centre pixel(s), so the shape touches all
-    // four sides of l..r-1 x t..b-1. An empty r gives no rows.
-    explicit EllipseSpans(Rect r);
+    // four sides of l..r-1 x t..b-1. An empty r gives no rows. Only the rows
+    // firstRow..lastRow-1 are worked out (the caller's visible rows; the rest
+    // read as empty), so a huge rectangle costs no more than the clip.
+    EllipseSpans(Rect r, int firstRow, int lastRow);
+    explicit EllipseSpans(Rect r) : EllipseSpans(r, r.top, r.bottom) {}
 
     // The ellipse of r shrunk by (penWidth - 1) on every side: what is left of
     // the ellipse inside a border of penWidth pixels is its interior().
-    static EllipseSpans inset(Rect r, int penWidth);
+    static EllipseSpans inset(Rect r, int penWidth, int firstRow, int lastRow);
 
     int top() const { return top_; }
     int bottom() const { return top_ + static_cast<int>(spans_.size()); }
@@ -31,12 +34,15 @@ public:
     // Pixels of row y whose four neighbours all belong to the ellipse.
     std::pair<int, int> interior(int y) const;
 
-    // Calls fn(x, y) for every pixel of this ellipse that is not in
-    // inner.interior(): the border of a pen of the width inner was made for.
+    // Calls fn(x, y) for every pixel of this ellipse in columns
+    // firstColumn..lastColumn-1 that is not in inner.interior(): the border of
+    // a pen of the width inner was made for.
     template <typename Fn>
-    void ring(const EllipseSpans& inner, Fn&& fn) const {
+    void ring(const EllipseSpans& inner, int firstColumn, int lastColumn, Fn&& fn) const {
         for (int y = top(); y < bottom(); ++y) {
-            const auto [a, b] = span(y);
+            auto [a, b] = span(y);
+            a = a > firstColumn ? a : firstColumn;
+            b = b < lastColumn ? b : lastColumn;
             const auto [c, d] = inner.interior(y);
             for (int x = a; x < b; ++x)
                 if (x < c || x >= d) fn(x, y);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -77,7 +78,6 @@ public:
 private:
     static ResolvedFace match(const std::string& family, bool bold, bool italic) {
         ResolvedFace result;
-        if (!FcInit()) return result;
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -153,13 +153,16 @@ public:
     }
 
 private:
+    // Symbol faces put their glyphs on the byte codes of the text; take the
+    // first charmap that does so (some faces do it in their Unicode map).
     void selectSymbolCharmap() {
-        for (FT_Encoding encoding : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM}) {
-            if (FT_Select_Charmap(face_, encoding) == 0) {
-                symbolEncoding_ = encoding;
-                return;
-            }
+        for (FT_Encoding encoding : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_UNICODE}) {
+            if (FT_Select_Charmap(face_, encoding) != 0) continue;
+            symbolEncoding_ = encoding;
+            if (glyphIndex('a') != 0) return;
         }
+        symbolEncoding_ = FT_ENCODING_NONE;
+        FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
     }
 
     FT_UInt glyphIndex(char32_t codePoint) const {
@@ -220,7 +223,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const bool bold = request.weight >= 600;
         const bool symbol = isSymbolRequest(request);
-        resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
+        if (!fontconfigReady_) fontconfigReady_ = startFontconfig();
+        if (fontconfigReady_) resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
         auto key = std::make_tuple(resolved.file, resolved.index, request.height, resolved.embolden, symbol);
         auto it = faces_.find(key);
         if (it != faces_.end()) return it->second;
@@ -234,7 +238,23 @@ private:
         if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
     }
 
+    // Fontconfig's configuration is handed back at exit (its caches would
+    // otherwise show up as leaks); requests after that get no face.
+    bool startFontconfig() {
+        if (fontconfigFinished_ || !FcInit()) return false;
+        std::atexit([] {
+            FontLibrary& library = instance();
+            std::lock_guard<std::mutex> lock(library.mutex_);
+            library.fontconfigFinished_ = true;
+            library.fontconfigReady_ = false;
+            FcFini();
+        });
+        return true;
+    }
+
     std::mutex mutex_;
+    bool fontconfigReady_ = false;
+    bool fontconfigFinished_ = false;
     FT_Library library_ = nullptr;
     FaceResolver resolver_;
     std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<SizedFace>> faces_;
@@ -267,7 +287,7 @@ private:
     std::shared_ptr<SizedFace> face_;
 };
 
-// Windows-1252 for 0x80..0x9F (0 where the code page leaves a hole).
+// Code page 1252 for 0x80..0x9F (0 where the code page leaves a hole).
 constexpr std::array<char16_t, 32> kCp1252High{
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,

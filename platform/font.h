@@ -73,7 +73,7 @@ public:
 
     // Calls fn(glyph, penX) for each character of text, penX relative to the
     // start of the line. Text is UTF-8; bytes that are not valid UTF-8 are
-    // read as Windows-1252 characters.
+    // read as code page 1252 characters.
     template <typename Fn>
     void forEachGlyph(std::string_view text, Fn&& fn) const;
 
@@ -91,7 +91,7 @@ private:
 };
 
 // Decodes the next character of text at pos (advancing pos): UTF-8 where it is
-// well formed, Windows-1252 for any other byte.
+// well formed, code page 1252 for any other byte.
 char32_t decodeTextChar(std::string_view text, std::size_t& pos);
 
 template <typename Fn>

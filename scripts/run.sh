@@ -1,8 +1,29 @@
 #!/usr/bin/env bash
 # run.sh: installs what is missing, builds, and runs the program's main job.
+# Until the desktop demo exists, the main job is the offline renderer: a short
+# synthesized mix is run through the "FM Radio" preset and a 5-band Complex
+# setting, and the levels before and after are printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-echo "built; executables are in build/bin"
+
+render=build/bin/compressor-render
+out=build/demo
+mkdir -p "$out"
+# A plucked bass and fifth with a noise hit, twenty half-second notes: 10 s,
+# stereo, 16 bit.
+sox -q -n -r 44100 -b 16 "$out/mix.wav" \
+  synth 0.5 pluck A2 pluck E3 pinknoise remix 1v0.6,2v0.4,3v0.08 1v0.4,2v0.6,3v0.08 \
+  fade 0 0.5 0.45 repeat 19 gain -n -3
+"$render" --quiet --preset "FM Radio" "$out/mix.wav" "$out/mix-fm-radio.wav"
+"$render" --quiet --set Bands=5 --set Type=Complex --set Gain=3 --set Limiter=On \
+  "$out/mix.wav" "$out/mix-5-band-complex.wav"
+
+for f in mix mix-fm-radio mix-5-band-complex; do
+  printf '%-22s' "$f.wav"
+  sox "$out/$f.wav" -n stats 2>&1 | awk '/^(Pk lev dB|RMS lev dB)/ {printf "  %s %s", $1" "$2" "$3, $4}'
+  echo
+done
+echo "rendered files are in $out; executables in build/bin"

@@ -1,0 +1,47 @@
+#pragma once
+// CWaveWriter: writes float channels as an integer PCM WAV file (8, 16, 24 or
+// 32 bit, any channel count). Plain PCM headers up to 16 bit and for mono or
+// stereo; the extensible header (PCM sub-format) above 16 bit or 2 channels,
+// as common tools expect. The chunk sizes are filled in by finish(); a file
+// that was not finished is not a valid WAV file, so callers write to a
+// temporary name and rename it (see writeFileAtomically in the renderer).
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace audio {
+
+class CWaveWriter {
+public:
+    CWaveWriter() = default;
+    ~CWaveWriter();
+    CWaveWriter(const CWaveWriter&) = delete;
+    CWaveWriter& operator=(const CWaveWriter&) = delete;
+
+    // Creates the file (fails if it exists when exclusive) and writes the header.
+    // maxFrames: the largest write() call; the conversion buffer is sized for it.
+    bool open(const char* path, std::uint32_t sampleRate, int channels, int bits, std::int32_t maxFrames,
+              bool exclusive = false);
+    // Converts and appends frames frames of in[c][first ...]; false on a write error
+    // or when the data would pass the 4 GB limit of the format.
+    bool write(const float* const* in, std::int32_t first, std::int32_t frames);
+    // Fills in the sizes and closes; false if anything failed along the way.
+    bool finish();
+    // Closes without finishing (the file stays as it is).
+    void abandon();
+
+    std::int64_t framesWritten() const { return frames_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::vector<std::uint8_t> buffer_;
+    std::int32_t maxFrames_ = 0;
+    int channels_ = 0;
+    int bits_ = 0;
+    std::int64_t frames_ = 0;
+    std::int64_t dataSizeOffset_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace audio

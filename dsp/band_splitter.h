@@ -1,0 +1,58 @@
+// band_splitter.h: CBandSplitter, the filter bank with a gain and a band
+// compressor on every band.
+//
+// Between separation and summing each band is multiplied by its gain (skipped
+// at exactly 1.0) and then compressed, so a raised band gain drives that
+// band's compressor harder. The latency adds the compressors' look-ahead to
+// the crossovers' part:
+//   maxLatency     = compressor latency (both stages) + 4 x L
+//   currentLatency = compressor latency of the mode + (N - 1) x L
+// The engine delays its output by the difference, so what it reports never
+// changes with band count or mode.
+//
+// All buffers are taken at construction; process allocates nothing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dsp/band_compressor.h"
+#include "dsp/band_splitter_filter_bank.h"
+
+namespace dsp {
+
+class CBandSplitter : public CFilterBank {
+public:
+    CBandSplitter(int sampleRate, int channels, int blockSize, int bandCount, int maxOrder);
+    ~CBandSplitter() override;
+
+    void reset() override;
+    void processBands(float* const* const* bands, int frames) override;
+
+    // Gain of band b in dB (linear factor 10^(dB/20)); other b: nothing.
+    void setBandGain(float gainDb, int band);
+    // Hands a 256-entry gain table to band b's compressor; other b: nothing.
+    void setBandCurve(const float* table, int band);
+    // Classic (0) or Complex (1) for every band.
+    void setMode(float mode);
+    // The band compressor's level, the meter source; 0.0 for other b.
+    float bandLevel(int band) const;
+
+    int maxLatency() const;
+    int currentLatency() const;
+
+    float bandGain(int band) const { return m_gains[static_cast<std::size_t>(band)]; }
+    const CBandCompressor& compressor(int band) const {
+        return *m_compressors[static_cast<std::size_t>(band)];
+    }
+
+protected:
+    void processBandsReference(float* const* const* bands, int frames) override;
+
+private:
+    std::vector<std::unique_ptr<CBandCompressor>> m_compressors;
+    std::vector<CBandCompressor*> m_compressorPtrs;
+    std::vector<float> m_gains;
+};
+
+}  // namespace dsp

@@ -1,0 +1,415 @@
+// CCompressorStage
+//
+//   set-up        construction, coefficients, table, reset
+//   reference     lookUp, processReference: the plain per-sample form
+//   fast form     GainComputer (the serial recurrences), detectPeaks and
+//                 applyGains (the per-channel passes), process, processInSeries
+// The lanes form for several stages lives in compressor_stage_lanes.cpp.
+#include "dsp/compressor_stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace dsp {
+
+namespace {
+
+// Look-ahead (and hold) length: 2.1 ms, with 0.0021 held as a float, so
+// 92 samples at 44100 Hz and 100 at 48000 Hz. At least one sample.
+int delayLengthFor(float sampleRate) {
+    const float length = std::floor(0.0021f * sampleRate);
+    if (!(length >= 1.0f)) {
+        return 1;
+    }
+    return static_cast<int>(std::min(length, 1.0e6f));
+}
+
+// One-pole coefficient for a time constant in milliseconds.
+float coefficientFor(float sampleRate, float ms) {
+    return static_cast<float>(std::exp(-1000.0 / (static_cast<double>(sampleRate) * ms)));
+}
+
+constexpr float kPeakFloor = 1e-6f;       // peak magnitude floor: power >= 1e-12
+constexpr float kPowerTimeMs = 0.8f;      // detector smoothing
+constexpr float kResetPower = 1e-6f;      // detector state after reset
+constexpr float kEvaluatedMaximum = 1e-12f;  // power maximum after an evaluation
+
+}  // namespace
+
+CCompressorStage::CCompressorStage(int channels, float sampleRate, float attackMs, float releaseMs,
+                                   int interval, float weight)
+    : m_channels(std::max(channels, 0)),
+      m_sampleRate(sampleRate),
+      m_interval(interval),
+      m_delayLength(delayLengthFor(sampleRate)),
+      m_weight(weight) {
+    setAttack(attackMs);
+    setRelease(releaseMs);
+    m_powerCoefficient = coefficientFor(m_sampleRate, kPowerTimeMs);
+    const std::size_t lineSamples =
+        static_cast<std::size_t>(m_channels) * static_cast<std::size_t>(m_delayLength);
+    m_lines.reset(new (std::nothrow) float[lineSamples == 0 ? 1 : lineSamples]());
+    if (!m_lines) {
+        m_channels = 0;  // without delay lines the stage processes nothing
+    }
+    reset();
+}
+
+void CCompressorStage::setAttack(float ms) { m_attackCoefficient = coefficientFor(m_sampleRate, ms); }
+
+void CCompressorStage::setRelease(float ms) {
+    m_releaseCoefficient = coefficientFor(m_sampleRate, ms);
+}
+
+void CCompressorStage::setWeight(float w) { m_weight = w; }
+
+void CCompressorStage::setTable(const float* table) {
+    std::memcpy(m_table, table, sizeof(m_table));
+    // The lowest entry stands for -120 dB, where a 0 point coordinate would
+    // give a meaningless gain; silence looks up entry 0 and gets entry 1.
+    m_table[0] = m_table[1];
+}
+
+void CCompressorStage::reset() {
+    m_gain = 1.0f;
+    m_targetGain = 1.0f;
+    m_powerMaximum = kResetPower;
+    m_smoothedPower = kResetPower;
+    m_level = 0.0f;
+    m_counter = 0;
+    m_writeIndex = 0;
+    m_holdCounter = 0;
+    if (m_lines) {
+        std::fill_n(m_lines.get(), static_cast<std::size_t>(m_channels) * m_delayLength, 0.0f);
+    }
+}
+
+float CCompressorStage::lookUp(float lvl) const {
+    // Also catches a NaN level: treated as above full scale.
+    if (!(lvl <= 1.0f)) {
+        return m_table[kTableSize - 1];
+    }
+    // Position 254 * lvl (not 255 *), rounded to nearest with ties to even;
+    // below the rounded entry the segment j .. j + 1 is extended downwards.
+    const float x = 254.0f * lvl;
+    const float rounded = std::nearbyint(x);
+    const int j = static_cast<int>(rounded);
+    return m_table[j] + (m_table[j + 1] - m_table[j]) * (x - rounded);
+}
+
+void CCompressorStage::processReference(const float* const* in, float* const* out, int frames) {
+    const int n = m_delayLength;
+    for (int i = 0; i < frames; ++i) {
+        float peak = kPeakFloor;
+        for (int c = 0; c < m_channels; ++c) {
+            peak = std::max(peak, std::fabs(in[c][i]));
+        }
+        const float p = peak * peak;
+
+        m_smoothedPower = (1.0f - m_powerCoefficient) * p + m_powerCoefficient * m_smoothedPower;
+        if (m_smoothedPower > m_powerMaximum) {
+            m_powerMaximum = m_smoothedPower;
+        }
+
+        if (m_counter >= m_interval) {
+            const float lvl =
+                std::sqrt(m_weight * m_smoothedPower + (1.0f - m_weight) * m_powerMaximum);
+            m_level = lvl * m_gain;
+            m_targetGain = lookUp(lvl);
+            m_powerMaximum = kEvaluatedMaximum;
+            m_counter = 0;
+        }
+        ++m_counter;
+
+        if (m_gain > m_targetGain) {
+            m_gain = (1.0f - m_attackCoefficient) * m_targetGain + m_attackCoefficient * m_gain;
+            m_holdCounter = 0;
+        } else if (m_holdCounter >= n) {
+            m_gain = (1.0f - m_releaseCoefficient) * m_targetGain + m_releaseCoefficient * m_gain;
+        } else {
+            ++m_holdCounter;
+        }
+
+        const int r = (m_writeIndex + 1) % n;
+        for (int c = 0; c < m_channels; ++c) {
+            float* line = m_lines.get() + static_cast<std::size_t>(c) * n;
+            line[m_writeIndex] = in[c][i];
+            out[c][i] = line[r] * m_gain;
+        }
+        m_writeIndex = r;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The fast form.
+//
+// A block is taken in chunks of up to kChunk frames. Per chunk:
+//   1. detectPeaks: the peak power of every frame over all channels
+//      (vectorisable, channel by channel);
+//   2. GainComputer::step per frame: the detector and gain recurrences, the
+//      only truly serial work, with the state in locals;
+//   3. applyGains: the look-ahead lines and the gain, channel by channel, in
+//      runs that do not wrap around the ring (vectorisable).
+// Every arithmetic operation is the reference's, in the same order, so the
+// samples are identical.
+// ---------------------------------------------------------------------------
+
+class CCompressorStage::GainComputer {
+public:
+    explicit GainComputer(CCompressorStage& stage)
+        : m_stage(stage),
+          m_table(stage.m_table),
+          m_n(stage.m_delayLength),
+          m_interval(stage.m_interval),
+          m_powerCoefficient(stage.m_powerCoefficient),
+          m_powerShare(1.0f - stage.m_powerCoefficient),
+          m_weight(stage.m_weight),
+          m_maximumWeight(1.0f - stage.m_weight),
+          m_attackCoefficient(stage.m_attackCoefficient),
+          m_attackShare(1.0f - stage.m_attackCoefficient),
+          m_releaseCoefficient(stage.m_releaseCoefficient),
+          m_releaseShare(1.0f - stage.m_releaseCoefficient),
+          m_smoothed(stage.m_smoothedPower),
+          m_maximum(stage.m_powerMaximum),
+          m_level(stage.m_level),
+          m_gain(stage.m_gain),
+          m_target(stage.m_targetGain),
+          m_counter(stage.m_counter),
+          m_hold(stage.m_holdCounter) {}
+
+    // One frame of peak power p in, the frame's gain out.
+    [[gnu::always_inline]] inline float step(float p) {
+        m_smoothed = m_powerShare * p + m_powerCoefficient * m_smoothed;
+        if (m_smoothed > m_maximum) {
+            m_maximum = m_smoothed;
+        }
+        if (m_counter >= m_interval) {
+            const float lvl = std::sqrt(m_weight * m_smoothed + m_maximumWeight * m_maximum);
+            m_level = lvl * m_gain;
+            m_target = lookUp(lvl);
+            m_maximum = kEvaluatedMaximum;
+            m_counter = 0;
+        }
+        ++m_counter;
+
+        if (m_gain > m_target) {
+            m_gain = m_attackShare * m_target + m_attackCoefficient * m_gain;
+            m_hold = 0;
+        } else if (m_hold >= m_n) {
+            m_gain = m_releaseShare * m_target + m_releaseCoefficient * m_gain;
+        } else {
+            ++m_hold;
+        }
+        return m_gain;
+    }
+
+    void store() {
+        m_stage.m_smoothedPower = m_smoothed;
+        m_stage.m_powerMaximum = m_maximum;
+        m_stage.m_level = m_level;
+        m_stage.m_gain = m_gain;
+        m_stage.m_targetGain = m_target;
+        m_stage.m_counter = m_counter;
+        m_stage.m_holdCounter = m_hold;
+    }
+
+private:
+    // As CCompressorStage::lookUp, inlined; the rounding avoids a library
+    // call, which would force the state out of registers around it.
+    [[gnu::always_inline]] inline float lookUp(float lvl) const {
+        if (!(lvl <= 1.0f)) {
+            return m_table[kTableSize - 1];
+        }
+        const float x = 254.0f * lvl;
+        // Round to nearest, ties to even, for 0 <= x < 2^23: adding and taking
+        // away 2^23 leaves no fraction bits (the same as std::nearbyint).
+        const float shifted = x + 8388608.0f;
+        const float rounded = shifted - 8388608.0f;
+        const int j = static_cast<int>(rounded);
+        return m_table[j] + (m_table[j + 1] - m_table[j]) * (x - rounded);
+    }
+
+    CCompressorStage& m_stage;
+    const float* m_table;
+    const int m_n;
+    const int m_interval;
+    const float m_powerCoefficient;
+    const float m_powerShare;
+    const float m_weight;
+    const float m_maximumWeight;
+    const float m_attackCoefficient;
+    const float m_attackShare;
+    const float m_releaseCoefficient;
+    const float m_releaseShare;
+    float m_smoothed;
+    float m_maximum;
+    float m_level;
+    float m_gain;
+    float m_target;
+    int m_counter;
+    int m_hold;
+};
+
+void CCompressorStage::detectPeaks(const float* const* in, int offset, int frames, float* power) const {
+    float* __restrict peak = power;
+    if (m_channels == 0) {
+        std::fill_n(peak, frames, kPeakFloor * kPeakFloor);
+        return;
+    }
+    // The same maxima in the same order as the reference: floor, channel 0,
+    // channel 1, ...
+    const float* x0 = in[0] + offset;
+    if (m_channels == 2) {
+        // Stereo, the common case, in one pass.
+        const float* x1 = in[1] + offset;
+        for (int k = 0; k < frames; ++k) {
+            const float p = std::max(std::max(kPeakFloor, std::fabs(x0[k])), std::fabs(x1[k]));
+            peak[k] = p * p;
+        }
+        return;
+    }
+    for (int k = 0; k < frames; ++k) {
+        peak[k] = std::max(kPeakFloor, std::fabs(x0[k]));
+    }
+    for (int c = 1; c < m_channels; ++c) {
+        const float* x = in[c] + offset;
+        for (int k = 0; k < frames; ++k) {
+            peak[k] = std::max(peak[k], std::fabs(x[k]));
+        }
+    }
+    for (int k = 0; k < frames; ++k) {
+        peak[k] = peak[k] * peak[k];
+    }
+}
+
+namespace {
+
+// One run of the look-ahead line in which neither position wraps: each frame
+// reads line[j + 1] (written n - 1 frames ago), then stores its input at
+// line[j]. Reading ahead of the writes lets the loop run vectorised; in and
+// out are the same memory, read before written at the same index.
+void delayRunInPlace(float* io, float* __restrict line, const float* __restrict gains, int run) {
+    for (int j = 0; j < run; ++j) {
+        const float x = io[j];
+        io[j] = line[j + 1] * gains[j];
+        line[j] = x;
+    }
+}
+
+void delayRun(const float* __restrict x, float* __restrict y, float* __restrict line,
+              const float* __restrict gains, int run) {
+    for (int j = 0; j < run; ++j) {
+        y[j] = line[j + 1] * gains[j];
+        line[j] = x[j];
+    }
+}
+
+}  // namespace
+
+void CCompressorStage::applyGains(const float* const* in, float* const* out, int offset, int frames,
+                                  const float* gains) {
+    const int n = m_delayLength;
+    int write = m_writeIndex;
+    for (int c = 0; c < m_channels; ++c) {
+        float* line = m_lines.get() + static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
+        const float* x = in[c] + offset;
+        float* y = out[c] + offset;
+        write = m_writeIndex;
+        if (n == 1) {
+            // Written and read in the same slot: no delay.
+            for (int k = 0; k < frames; ++k) {
+                line[0] = x[k];
+                y[k] = line[0] * gains[k];
+            }
+            continue;
+        }
+        const bool inPlace = x == y;
+        int k = 0;
+        while (k < frames) {
+            if (write == n - 1) {
+                // The read position wraps to the start of the line.
+                const float sample = x[k];
+                y[k] = line[0] * gains[k];
+                line[n - 1] = sample;
+                write = 0;
+                ++k;
+                continue;
+            }
+            const int run = std::min(frames - k, n - 1 - write);
+            if (inPlace) {
+                delayRunInPlace(y + k, line + write, gains + k, run);
+            } else {
+                delayRun(x + k, y + k, line + write, gains + k, run);
+            }
+            write += run;
+            k += run;
+        }
+    }
+    m_writeIndex = write;
+}
+
+void CCompressorStage::process(const float* const* in, float* const* out, int frames) {
+    float power[kChunk];
+    float gains[kChunk];
+    for (int offset = 0; offset < frames; offset += kChunk) {
+        const int m = std::min(kChunk, frames - offset);
+        detectPeaks(in, offset, m, power);
+        GainComputer computer(*this);
+        for (int k = 0; k < m; ++k) {
+            gains[k] = computer.step(power[k]);
+        }
+        computer.store();
+        applyGains(in, out, offset, m, gains);
+    }
+}
+
+void CCompressorStage::processInSeries(CCompressorStage& first, CCompressorStage& second,
+                                       float* const* band, int frames) {
+    float powerA[kChunk], gainsA[kChunk];
+    float powerB[kChunk], gainsB[kChunk];
+    int previousOffset = 0;
+    int previousFrames = 0;  // chunk waiting for the second stage
+    for (int offset = 0; offset < frames; offset += kChunk) {
+        const int m = std::min(kChunk, frames - offset);
+        first.detectPeaks(band, offset, m, powerA);
+        {
+            // The first stage on this chunk, the second on the previous one
+            // (every chunk but the last is full, so previousFrames >= m).
+            GainComputer a(first);
+            GainComputer b(second);
+            const int both = std::min(m, previousFrames);
+            for (int k = 0; k < both; ++k) {
+                gainsA[k] = a.step(powerA[k]);
+                gainsB[k] = b.step(powerB[k]);
+            }
+            for (int k = both; k < m; ++k) {
+                gainsA[k] = a.step(powerA[k]);
+            }
+            for (int k = both; k < previousFrames; ++k) {
+                gainsB[k] = b.step(powerB[k]);
+            }
+            a.store();
+            b.store();
+        }
+        first.applyGains(band, band, offset, m, gainsA);
+        if (previousFrames > 0) {
+            second.applyGains(band, band, previousOffset, previousFrames, gainsB);
+        }
+        // The first stage's output of this chunk feeds the second's detector.
+        second.detectPeaks(band, offset, m, powerB);
+        previousOffset = offset;
+        previousFrames = m;
+    }
+    if (previousFrames > 0) {
+        GainComputer b(second);
+        for (int k = 0; k < previousFrames; ++k) {
+            gainsB[k] = b.step(powerB[k]);
+        }
+        b.store();
+        second.applyGains(band, band, previousOffset, previousFrames, gainsB);
+    }
+}
+
+}  // namespace dsp

@@ -1,0 +1,115 @@
+#include "dsp/crossover.h"
+
+#include <algorithm>
+
+namespace dsp {
+
+CCrossover::CCrossover(int channels, int sampleRate, int blockSize, int latency, float frequency,
+                       int maxOrder)
+    : m_channels(std::max(channels, 0)),
+      m_maxOrder(maxOrder),
+      m_blockSize(std::max(blockSize, 1)),
+      m_sampleRate(sampleRate),
+      m_designer(maxOrder) {
+    if (latency < 0) latency = m_blockSize / 2;
+    m_latency = std::min(latency, m_blockSize);
+    m_span = static_cast<std::size_t>(m_blockSize + m_latency);
+    const std::size_t ch = static_cast<std::size_t>(m_channels);
+    m_reversed.assign(ch * m_span, 0.0f);
+    m_work.assign(ch * m_span, 0.0f);
+    m_tail.assign(ch * static_cast<std::size_t>(m_latency), 0.0f);
+
+    m_designer.design(m_sampleRate, kInitialRippleDb, kAttenuationDb, frequency,
+                      static_cast<double>(frequency) + kTransitionHz, m_maxOrder);
+    m_firstPass.reserve(ch);
+    m_secondPass.reserve(ch);
+    for (int c = 0; c < m_channels; ++c) {
+        m_firstPass.emplace_back(m_designer.coefficients());
+        m_secondPass.emplace_back(m_designer.coefficients());
+    }
+    reset();
+}
+
+void CCrossover::setFrequency(int frequency) {
+    m_designer.design(m_sampleRate, kRippleDb, kAttenuationDb, static_cast<double>(frequency),
+                      static_cast<double>(frequency + static_cast<int>(kTransitionHz)), m_maxOrder);
+    loadCascades();
+}
+
+void CCrossover::loadCascades() {
+    for (int c = 0; c < m_channels; ++c) {
+        m_firstPass[static_cast<std::size_t>(c)].load(m_designer.coefficients());
+        m_secondPass[static_cast<std::size_t>(c)].load(m_designer.coefficients());
+    }
+}
+
+void CCrossover::reset() {
+    std::fill(m_reversed.begin(), m_reversed.end(), 0.0f);
+    std::fill(m_work.begin(), m_work.end(), 0.0f);
+    std::fill(m_tail.begin(), m_tail.end(), 0.0f);
+    for (CSectionCascade& s : m_firstPass) s.reset();
+    for (CSectionCascade& s : m_secondPass) s.reset();
+}
+
+void CCrossover::reverseInput(int c, const float* in) {
+    // The last L samples of the reversed buffer are never written: zeros.
+    float* r = reversed(c);
+    const int f = m_blockSize;
+    for (int i = 0; i < f; ++i) r[i] = in[f - 1 - i];
+}
+
+void CCrossover::joinTail(int c) {
+    // Complete the previous block's last L samples with this block's
+    // spill-over, and keep this block's own part of its last L samples.
+    float* w = work(c);
+    float* t = tail(c);
+    const int f = m_blockSize;
+    for (int i = 0; i < m_latency; ++i) w[f + i] += t[i];
+    std::copy(w, w + m_latency, t);
+}
+
+void CCrossover::reverseWork(int c) {
+    float* w = work(c);
+    std::reverse(w, w + m_span);
+}
+
+void CCrossover::processReference(const float* const* in, float* const* out) {
+    const int span = static_cast<int>(m_span);
+    for (int c = 0; c < m_channels; ++c) {
+        const std::size_t cc = static_cast<std::size_t>(c);
+        reverseInput(c, in[c]);
+        m_firstPass[cc].process(reversed(c), work(c), span);
+        joinTail(c);
+        reverseWork(c);
+        m_secondPass[cc].process(work(c), out[c], m_blockSize);
+    }
+}
+
+void CCrossover::process(const float* const* in, float* const* out) {
+    const int span = static_cast<int>(m_span);
+    int c = 0;
+    for (; c + 1 < m_channels; c += 2) {
+        const std::size_t a = static_cast<std::size_t>(c);
+        const std::size_t b = a + 1;
+        reverseInput(c, in[c]);
+        reverseInput(c + 1, in[c + 1]);
+        CSectionCascade::processPair(m_firstPass[a], reversed(c), work(c), m_firstPass[b],
+                                     reversed(c + 1), work(c + 1), span);
+        joinTail(c);
+        joinTail(c + 1);
+        reverseWork(c);
+        reverseWork(c + 1);
+        CSectionCascade::processPair(m_secondPass[a], work(c), out[c], m_secondPass[b],
+                                     work(c + 1), out[c + 1], m_blockSize);
+    }
+    for (; c < m_channels; ++c) {
+        const std::size_t cc = static_cast<std::size_t>(c);
+        reverseInput(c, in[c]);
+        m_firstPass[cc].process(reversed(c), work(c), span);
+        joinTail(c);
+        reverseWork(c);
+        m_secondPass[cc].process(work(c), out[c], m_blockSize);
+    }
+}
+
+}  // namespace dsp

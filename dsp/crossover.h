@@ -1,0 +1,85 @@
+// crossover.h: CCrossover, one band border of the band splitter.
+//
+// For each block of F samples per channel it delivers the low part of its
+// input: the input run through an elliptic low-pass twice, backwards and then
+// forwards in time, which is a zero-phase low-pass with the squared magnitude
+// response, delayed by exactly L samples. The splitter forms the high part as
+// the input delayed by L minus the low part, so the two always add up to the
+// delayed input, whatever the filter.
+//
+// Block by block: the block is reversed and filtered together with L zeros
+// (the backward pass, cut L samples beyond the block); its first L results,
+// which belong to the previous block's last L samples, are carried over in a
+// tail and completed with the next block's spill-over; the forward pass then
+// filters the previous block's completed last L samples and the first F - L
+// of the present block. The cascades keep their histories between blocks.
+//
+// The crossover always works on whole blocks of F samples. Buffers are taken
+// at construction; process, setFrequency and reset allocate nothing.
+#pragma once
+
+#include <vector>
+
+#include "dsp/crossover_biquad.h"
+#include "dsp/crossover_design.h"
+
+namespace dsp {
+
+class CCrossover {
+public:
+    static constexpr double kInitialRippleDb = -0.3;  // the construction design
+    static constexpr double kRippleDb = -0.03;        // every later design
+    static constexpr double kAttenuationDb = -30.0;
+    static constexpr double kTransitionHz = 300.0;    // stopband edge above the border
+
+    // latency -1 means blockSize / 2 (rounded down); it is kept within
+    // 0 .. blockSize.
+    CCrossover(int channels, int sampleRate, int blockSize, int latency, float frequency,
+               int maxOrder);
+    virtual ~CCrossover() = default;
+
+    CCrossover(const CCrossover&) = delete;
+    CCrossover& operator=(const CCrossover&) = delete;
+
+    // Filters one block of blockSize() samples of every channel; out may be in.
+    virtual void process(const float* const* in, float* const* out);
+    // Clears every buffer and filter history; keeps the coefficients.
+    virtual void reset();
+
+    // The plain per-channel version of process, kept as its reference.
+    void processReference(const float* const* in, float* const* out);
+
+    // Redesigns for a new border (Hz); buffers and histories are kept.
+    void setFrequency(int frequency);
+
+    int channels() const { return m_channels; }
+    int latency() const { return m_latency; }
+    int blockSize() const { return m_blockSize; }
+    int sampleRate() const { return m_sampleRate; }
+    int maxOrder() const { return m_maxOrder; }
+    const CFilterDesign& design() const { return m_designer; }
+
+private:
+    float* reversed(int c) { return &m_reversed[static_cast<std::size_t>(c) * m_span]; }
+    float* work(int c) { return &m_work[static_cast<std::size_t>(c) * m_span]; }
+    float* tail(int c) { return &m_tail[static_cast<std::size_t>(c) * m_latency]; }
+    void loadCascades();
+    void reverseInput(int c, const float* in);
+    void joinTail(int c);
+    void reverseWork(int c);
+
+    int m_channels;
+    int m_maxOrder;
+    int m_latency;    // L
+    int m_blockSize;  // F
+    int m_sampleRate;
+    std::size_t m_span;  // F + L
+    std::vector<float> m_reversed;
+    std::vector<float> m_work;
+    std::vector<float> m_tail;
+    CFilterDesign m_designer;
+    std::vector<CSectionCascade> m_firstPass;
+    std::vector<CSectionCascade> m_secondPass;
+};
+
+}  // namespace dsp

@@ -1,0 +1,94 @@
+#include "effect/effect_x.h"
+
+namespace {
+
+// "bool" answers: the low byte of the result, as 0 or 1.
+int32_t asBool(int32_t result) { return (result & 0xFF) != 0 ? 1 : 0; }
+int32_t lowByte(int32_t result) { return result & 0xFF; }
+
+}  // namespace
+
+CEffectX::CEffectX(HostCallback host, int32_t programCount, int32_t parameterCount)
+    : CEffect(host, programCount, parameterCount) {}
+
+int32_t CEffectX::dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
+  switch (opcode) {
+    case 25: return extension49(ptr);
+    case 26: return asBool(extension52(index));
+    case 27: return asBool(textToParameter(index, static_cast<char*>(ptr)));
+    case 28: return extension55();
+    case 29: return asBool(extension56(value, index, ptr));
+    case 30: return asBool(extension57(index));
+    case 31: extension67(index, value != 0); return 1;
+    case 32: extension68(index, value != 0); return 1;
+    case 33: return asBool(extension69(index, ptr));
+    case 34: return asBool(extension70(index, ptr));
+    case 35: return extension71();
+    case 36: return extension77();
+    case 37: return extension78();
+    case 38: return lowByte(extension84(ptr, value, index != 0));
+    case 39: return lowByte(extension85(ptr, value));
+    case 40: return lowByte(extension86(ptr, value));
+    case 41: return asBool(extension103(ptr));
+    case 42: return asBool(extension104(value, ptr));
+    case 43: setBlockSizeAndSampleRate(value, opt); return 1;
+    case 44: return asBool(extension106(value != 0));
+    case 45: return asBool(extension107(ptr));
+    case 46: return asBool(extension108(ptr));
+    case 47: return asBool(extension109(ptr));
+    case 48: return asBool(extension110(ptr));
+    case 49: return extension111();
+    case 50: return extension112(index, value, ptr, opt);
+    case 51: return extension113(ptr);
+    case 52: return extension116();
+    case 53: return extension117();
+    case 54: return extension114();
+    case 55: return asBool(extension115(index, value));
+    case 56: return asBool(extension118(index, ptr));
+    case 57: return asBool(extension119()) ? 0 : 1;
+    case 58: return extension120();
+    default: return CEffect::dispatch(opcode, index, value, ptr, opt);
+  }
+}
+
+int32_t CEffectX::extension49(void*) { return 0; }
+int32_t CEffectX::extension52(int32_t) { return 1; }
+int32_t CEffectX::textToParameter(int32_t, char*) { return 0; }
+int32_t CEffectX::extension55() { return 1; }
+int32_t CEffectX::extension56(int32_t, int32_t, void*) { return 0; }
+int32_t CEffectX::extension57(int32_t) { return 0; }
+void CEffectX::extension67(int32_t, bool) {}
+void CEffectX::extension68(int32_t, bool) {}
+int32_t CEffectX::extension69(int32_t, void*) { return 0; }
+int32_t CEffectX::extension70(int32_t, void*) { return 0; }
+int32_t CEffectX::extension71() { return (descriptor_.flags & EFFECT_FLAG_0100) ? 2 : 0; }
+void CEffectX::setFlag0400(bool on) { setFlag(EFFECT_FLAG_0400, on); }
+void CEffectX::setFlag0800(bool on) { setFlag(EFFECT_FLAG_0800, on); }
+int32_t CEffectX::extension77() { return 0; }
+int32_t CEffectX::extension78() { return 0; }
+int32_t CEffectX::extension84(void*, int32_t, bool) { return 0; }
+int32_t CEffectX::extension85(void*, int32_t) { return 0; }
+int32_t CEffectX::extension86(void*, int32_t) { return 0; }
+void CEffectX::setFlag0100(bool on) { setFlag(EFFECT_FLAG_0100, on); }
+void CEffectX::setFlag0200(bool on) { setFlag(EFFECT_FLAG_0200, on); }
+int32_t CEffectX::extension103(void*) { return 0; }
+int32_t CEffectX::extension104(int32_t, void*) { return 0; }
+void CEffectX::setBlockSizeAndSampleRate(int32_t frames, float rate) {
+  blockSize_.store(frames, std::memory_order_relaxed);
+  sampleRate_.store(rate, std::memory_order_relaxed);
+}
+int32_t CEffectX::extension106(bool) { return 0; }
+int32_t CEffectX::extension107(void*) { return 0; }
+int32_t CEffectX::extension108(void*) { return 0; }
+int32_t CEffectX::extension109(void*) { return 0; }
+int32_t CEffectX::extension110(void*) { return 0; }
+int32_t CEffectX::extension111() { return 0; }
+int32_t CEffectX::extension112(int32_t, int32_t, void*, float) { return 0; }
+int32_t CEffectX::extension113(void*) { return 0; }
+int32_t CEffectX::extension114() { return 0; }
+int32_t CEffectX::extension115(int32_t, int32_t) { return 0; }
+int32_t CEffectX::extension116() { return 0; }
+int32_t CEffectX::extension117() { return 0; }
+int32_t CEffectX::extension118(int32_t, void*) { return 0; }
+int32_t CEffectX::extension119() { return 0; }
+int32_t CEffectX::extension120() { return 2; }

@@ -1,0 +1,32 @@
+// offscreen_painter.h: a painter that draws into a bitmap of its own and
+// copies the finished picture to a window painter in one step, so the screen
+// never shows a half-drawn state.
+#pragma once
+
+#include "gui/painter.h"
+#include "platform/draw_context.h"
+#include "platform/surface.h"
+
+class COffscreenPainter : public CPainter {
+ public:
+  // Every pixel starts as background. Like any fresh drawing context, the
+  // bitmap's background mode is opaque until the first drawText.
+  COffscreenPainter(CPanel* panel, int width, int height, CRgb background);
+  ~COffscreenPainter() override;
+
+  // Copies the area of the bitmap that starts at from and has dest's size to
+  // dest's top-left corner on target.
+  void copyTo(CPainter& target, CBounds dest, CPos from);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  CRgb background() const { return background_; }
+  const platform::Surface& bitmap() const { return bitmap_; }
+
+ private:
+  int width_;
+  int height_;
+  CRgb background_;
+  platform::Surface bitmap_;
+  platform::DrawContext memory_;
+};

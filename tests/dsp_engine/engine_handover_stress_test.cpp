@@ -1,0 +1,113 @@
+// The engine's hand-over under load, meant for ThreadSanitizer: one thread
+// hammers band counts, borders, gains, mode, solo, whole programs and curve
+// imports (and suspend / resume) while the audio thread processes tens of
+// thousands of blocks. Every block must come out finite, and the engine must
+// end consistent.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "dsp/dynamics_engine.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using enginetest::Buffers;
+using enginetest::CTestParams;
+
+TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
+    const int block = 256;
+    const int blocks = 20000;
+    dsp::CDynamicsEngine e(block, 2, 48000.0, 2);
+    CTestParams p;
+    e.resume();
+    e.rebuildBands(&p, dsp::kParamBands);
+    e.applyParameters(&p);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> nonFinite{0};
+    std::atomic<long> changes{0};
+    const long minChanges = 1500;
+    std::thread audio([&] {
+        Buffers in(2, block), out(2, block);
+        std::mt19937 rng(1);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        for (int b = 0; b < blocks || changes.load() < minChanges; ++b) {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i) in.at(c, static_cast<std::size_t>(i)) = u(rng);
+            if (p.suspendCount() == 0) e.applyParameters(&p);
+            e.process(in.cp(), out.p(), block, b % 7 == 0 ? 1 : 0);
+            e.updateMeter(&p);
+            for (int c = 0; c < 2; ++c)
+                for (float v : out[c])
+                    if (!std::isfinite(v)) nonFinite.fetch_add(1);
+        }
+        done.store(true);
+    });
+
+    const enginetest::Curve curves[2] = {enginetest::flatCurve(), enginetest::compressingCurve()};
+    std::mt19937 rng(2);
+    while (!done.load()) {
+        const int what = static_cast<int>(rng() % 9);
+        switch (what) {
+            case 0:  // "Bands", as the effect's setParameter does it
+                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
+                e.rebuildBands(&p, dsp::kParamBands);
+                break;
+            case 1:  // "Bands" left to the audio thread's own pass
+                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
+                break;
+            case 2:
+                p.set(dsp::kParamBorder1 + static_cast<int>(rng() % 4), 4.0f + static_cast<float>(rng() % 121) * 0.1f);
+                break;
+            case 3:
+                p.set(dsp::kParamBandGain1 + static_cast<int>(rng() % 5), static_cast<float>(rng() % 25) - 12.0f);
+                p.set(dsp::kParamGain, static_cast<float>(rng() % 25) - 12.0f);
+                break;
+            case 4:
+                p.set(dsp::kParamType, static_cast<float>(rng() % 2));
+                p.set(dsp::kParamSolo, static_cast<float>(rng() % 2));
+                p.set(dsp::kParamActBand, static_cast<float>(rng() % 5));
+                p.set(dsp::kParamLimiter, static_cast<float>(rng() % 2));
+                break;
+            case 5:  // curve import
+                p.setAllCurves(curves[rng() % 2]);
+                break;
+            case 6: {  // a whole program: every value under the suspend counter
+                p.raiseSuspend();
+                for (int i = 0; i <= dsp::kParamLimiter; ++i) p.set(i, p.value(i));
+                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
+                p.setAllCurves(curves[rng() % 2]);
+                p.lowerSuspend();
+                break;
+            }
+            case 7:
+                if (rng() % 8 == 0) {
+                    e.suspend();
+                    e.resume();
+                }
+                break;
+            default:
+                std::this_thread::yield();
+                break;
+        }
+        changes.fetch_add(1);
+    }
+    audio.join();
+
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_GE(changes.load(), minChanges);
+    EXPECT_EQ(e.updateGuard(), 0);
+    EXPECT_EQ(p.suspendCount(), 0);
+    // The last band count reaches the engine at the next pass.
+    p.set(dsp::kParamBands, 3.0f);
+    e.applyParameters(&p);
+    e.rebuildBands(&p, dsp::kParamBands);
+    EXPECT_EQ(e.bandCount(), 3);
+    EXPECT_EQ(e.getLatency(), e.splitter().currentLatency() + e.compensationDelay().delay());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "tools/compressor-render/effect_host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+constexpr std::int32_t kHostVersion = 1;
+}
+
+CEffectHost::CEffectHost() {
+    EffectDescriptor* effect = createEffect(&CEffectHost::hostCallback);
+    if (!effect) return;
+    if (effect->magic != EFFECT_MAGIC ||
+        effect->dispatch(effect, EFFECT_IDENTIFY, 0, 0, nullptr, 0.0f) != EFFECT_IDENTIFICATION) {
+        return;  // not an effect of this system; leave it alone
+    }
+    effect->user = this;
+    effect_ = effect;
+    dispatch(EFFECT_OPEN);
+}
+
+CEffectHost::~CEffectHost() {
+    if (effect_) dispatch(EFFECT_CLOSE);  // the entry destroys the effect
+}
+
+std::int32_t CEffectHost::hostCallback(EffectDescriptor* descriptor, std::int32_t opcode, std::int32_t index,
+                                       std::int32_t, void*, float) {
+    switch (opcode) {
+        case HOST_OPCODE_VERSION:
+            return kHostVersion;
+        case HOST_OPCODE_PIN_CONNECTED: {
+            // Pins are connected for the channels the file has (0 = connected).
+            const auto* host = descriptor ? static_cast<const CEffectHost*>(descriptor->user) : nullptr;
+            const int channels = host ? host->channels_ : 2;
+            return index >= 0 && index < channels ? 0 : 1;
+        }
+        default:
+            return 0;
+    }
+}
+
+std::int32_t CEffectHost::dispatch(std::int32_t opcode, std::int32_t index, std::int32_t value, void* ptr,
+                                   float opt) const {
+    return effect_ ? effect_->dispatch(effect_, opcode, index, value, ptr, opt) : 0;
+}
+
+bool CEffectHost::loadProgram(const void* data, std::int32_t size) {
+    if (!effect_ || (size != kProgramChunkSize && size != kProgramRecordSize)) return false;
+    dispatch(EFFECT_SET_CHUNK, 1, size, const_cast<void*>(data));
+    return true;
+}
+
+void CEffectHost::setProgramName(const char* name) {
+    char text[kProgramNameSize] = {};
+    std::snprintf(text, sizeof text, "%s", name);
+    dispatch(EFFECT_SET_PROGRAM_NAME, 0, 0, text);
+}
+
+std::vector<std::uint8_t> CEffectHost::exportProgram() {
+    void* data = nullptr;
+    const std::int32_t size = dispatch(EFFECT_GET_CHUNK, 1, 0, &data);
+    if (!data || size <= 0) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return std::vector<std::uint8_t>(bytes, bytes + size);  // copy at once: the address is the effect's
+}
+
+std::string CEffectHost::parameterName(int index) const {
+    char text[64] = {};
+    dispatch(EFFECT_GET_PARAMETER_NAME, index, 0, text);
+    text[sizeof text - 1] = 0;
+    return text;
+}
+
+int CEffectHost::findParameter(const std::string& name) const {
+    if (name.empty()) return -1;
+    for (int i = 0; i < int(table_.count()); ++i)
+        if (strcasecmp(parameterName(i).c_str(), name.c_str()) == 0) return i;
+    return -1;
+}
+
+void CEffectHost::setParameterValue(int index, float value) {
+    // The text entry takes every parameter in its own unit.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", double(value));
+    dispatch(EFFECT_TEXT_TO_PARAMETER, index, 0, text);
+}
+
+float CEffectHost::parameterValue(int index) const {
+    if (!effect_) return 0.0f;
+    const float v = effect_->getParameter(effect_, index);
+    return index < int(kHostParamCount) ? table_.denormalize(std::uint32_t(index), v) : v;
+}
+
+std::int32_t CEffectHost::prepare(double sampleRate, std::int32_t blockSize, int channels) {
+    if (!effect_) return 0;
+    channels_ = channels;
+    dispatch(EFFECT_SUSPEND_RESUME, 0, 0);
+    dispatch(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, float(sampleRate));
+    dispatch(EFFECT_SET_BLOCK_SIZE, 0, blockSize);
+    dispatch(EFFECT_SUSPEND_RESUME, 0, 1);
+    return effect_->latency;
+}
+
+void CEffectHost::process(float** inputs, float** outputs, std::int32_t frames) {
+    if (effect_) effect_->processOverwrite(effect_, inputs, outputs, frames);
+}

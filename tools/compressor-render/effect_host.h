@@ -1,0 +1,57 @@
+#pragma once
+// CEffectHost: the renderer's side of the effect interface. It creates the
+// compressor through its factory and drives it only through the descriptor,
+// like any host: settings by program chunks and parameter texts, then pins,
+// sample rate and block size, resume, and full blocks through the replacing
+// process entry.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "effect/effect_descriptor.h"
+#include "effect/param_set.h"
+#include "effect/program_chunk.h"
+
+class CEffectHost {
+public:
+    CEffectHost();
+    ~CEffectHost();
+    CEffectHost(const CEffectHost&) = delete;
+    CEffectHost& operator=(const CEffectHost&) = delete;
+
+    // False when the factory refused or the descriptor is not one of ours.
+    bool isReady() const { return effect_ != nullptr; }
+
+    // Loads a 1360- or 1424-byte program chunk into the current program.
+    bool loadProgram(const void* data, std::int32_t size);
+    void setProgramName(const char* name);
+    // The current program as a 1424-byte chunk (settings and name).
+    std::vector<std::uint8_t> exportProgram();
+
+    // Index of the parameter with this name (any case), -1 if there is none.
+    int findParameter(const std::string& name) const;
+    std::string parameterName(int index) const;
+    // Sets a parameter to a value in its own unit (clamped to its range by the effect).
+    void setParameterValue(int index, float value);
+    // The parameter's value in its own unit.
+    float parameterValue(int index) const;
+    // Names, ranges and units of the compressor's parameters.
+    const CParamSet& parameterTable() const { return table_; }
+
+    // Suspends, tells the effect which pins are connected (channels of the file),
+    // sets rate and block size, resumes. Returns the latency in frames.
+    std::int32_t prepare(double sampleRate, std::int32_t blockSize, int channels);
+    // One block of blockSize frames: inputs[0..1] -> outputs[0..1].
+    void process(float** inputs, float** outputs, std::int32_t frames);
+
+private:
+    static std::int32_t hostCallback(EffectDescriptor* descriptor, std::int32_t opcode, std::int32_t index,
+                                     std::int32_t value, void* ptr, float opt);
+    std::int32_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::int32_t value = 0, void* ptr = nullptr,
+                          float opt = 0.0f) const;
+
+    EffectDescriptor* effect_ = nullptr;
+    CParamSet table_;  // a description only: the effect keeps its own values
+    int channels_ = 2;
+};

@@ -1,0 +1,96 @@
+#include "tools/compressor-render/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "audio/wave_file.h"
+#include "audio/wave_writer.h"
+#include "tools/compressor-render/output_file.h"
+#include "tools/compressor-render/progress_bar.h"
+
+std::atomic<bool> g_renderInterrupted{false};
+
+namespace {
+
+constexpr double kMinRate = 8000.0;
+constexpr double kMaxRate = 384000.0;
+constexpr std::int32_t kMaxBlock = 1 << 20;
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "compressor-render: %s\n", message.c_str());
+    return 1;
+}
+
+// The output is written at the width the input is stored in.
+int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
+
+}  // namespace
+
+int renderFile(CEffectHost& host, const RenderJob& job) {
+    // The reader is silent about files it cannot open at all; a tool must not be.
+    if (std::FILE* probe = std::fopen(job.input.c_str(), "rb")) {
+        std::fclose(probe);
+    } else {
+        return fail("cannot open " + job.input + ": " + std::strerror(errno));
+    }
+    audio::CWaveFile in(job.input.c_str(), 16384);
+    if (!in.isOpen()) return 1;  // the reader has shown why
+    const int channels = in.getChannels();
+    const double rate = in.getSampleRate();
+    if (channels < 1 || channels > 2)
+        return fail(job.input + ": " + std::to_string(channels) + " channels; only mono and stereo files are rendered");
+    if (in.getBits() > 32) return fail(job.input + ": " + std::to_string(in.getBits()) + "-bit samples are not supported");
+    if (rate < kMinRate || rate > kMaxRate || rate != std::floor(rate))
+        return fail(job.input + ": sample rate " + std::to_string(rate) + " Hz is outside 8000 .. 384000 Hz");
+
+    const std::int64_t total = in.getTotalFrames();  // before any read can raise it
+    const std::int32_t block = job.blockSize > 0 ? job.blockSize : std::int32_t(std::lround(rate * 0.04));
+    if (block < 1 || block > kMaxBlock) return fail("block size must be 1 .. " + std::to_string(kMaxBlock));
+    const std::int32_t latency = std::max<std::int32_t>(0, host.prepare(rate, block, channels));
+
+    // Two channels always: a mono input leaves the second input silent and
+    // the effect copies its first output over the second.
+    std::vector<float> store(std::size_t(block) * 4, 0.0f);
+    float* inputs[2] = {store.data(), store.data() + block};
+    float* outputs[2] = {store.data() + 2 * block, store.data() + 3 * block};
+
+    COutputFile output(job.output);
+    audio::CWaveWriter writer;
+    if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels, containerBits(in.getBits()), block,
+                     true))
+        return fail("cannot write " + job.output + ": " + std::strerror(errno));
+
+    CProgressBar progress(total, rate, job.progress);
+    std::int64_t fed = 0, produced = 0, written = 0;
+    while (written < total) {
+        if (g_renderInterrupted.load()) return fail("interrupted; nothing written");
+        // Only frames of the "data" chunk: whatever follows it is no audio here.
+        const std::int32_t fromFile = std::int32_t(std::clamp<std::int64_t>(total - fed, 0, block));
+        if (fromFile > 0) in.readAt(fed, inputs, 0, fromFile);
+        for (int c = 0; c < 2; ++c) std::fill(inputs[c] + (c < channels ? fromFile : 0), inputs[c] + block, 0.0f);
+        fed += block;
+
+        const float unset = std::numeric_limits<float>::quiet_NaN();
+        if (produced == 0) std::fill(outputs[0], outputs[0] + block, unset);
+        host.process(inputs, outputs, block);
+        if (produced == 0 && std::isnan(outputs[0][0]))
+            return fail("the compressor does not run at " + std::to_string(int(rate)) + " Hz");
+
+        const std::int64_t skip = std::clamp<std::int64_t>(latency - produced, 0, block);
+        const std::int32_t count = std::int32_t(std::min<std::int64_t>(block - skip, total - written));
+        if (count > 0 && !writer.write(outputs, std::int32_t(skip), count))
+            return fail("cannot write " + job.output + ": " + std::strerror(errno));
+        written += std::max(count, 0);
+        produced += block;
+        progress.update(written);
+    }
+    progress.finish();
+    if (!writer.finish()) return fail("cannot write " + job.output + ": " + std::strerror(errno));
+    std::string error;
+    if (!output.commit(error)) return fail(error);
+    return 0;
+}
