@@ -149,9 +149,12 @@ TEST(FilterDesign, EveryBorderGivesAWellDefinedLowPass) {
                 EXPECT_NEAR(std::abs(response(c, 1000.0, rate)), 1.0, 1e-12);
                 continue;
             }
-            EXPECT_GE(responseDb(c, 0.5 * border, rate), -0.03 - 1e-3);
-            EXPECT_LE(responseDb(c, 0.5 * border, rate), 1e-4);
-            EXPECT_GE(responseDb(c, border, rate), -0.03 - 1e-3);
+            // Equiripple passband: between -0.03 dB and 0 dB up to the border.
+            for (int i = 1; i <= 16; ++i) {
+                const double db = responseDb(c, border * i / 16.0, rate);
+                ASSERT_GE(db, -0.03 - 1e-3) << border * i / 16.0;
+                ASSERT_LE(db, 1e-4) << border * i / 16.0;
+            }
             for (double s = d.stopbandEdge(); s < nyquist; s += (nyquist - s) * 0.1 + 10.0)
                 EXPECT_LE(responseDb(c, s, rate), d.attenuation() + 0.05) << s;
             EXPECT_LE(d.attenuation(), -0.03);
