@@ -280,13 +280,13 @@ __attribute__((target("avx2"))) void runPairTwoSectionsAvx(double gain, CBiquad:
     }
 }
 
-bool haveAvx2() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
+// Decided once at start-up, so the audio thread never meets a static guard.
+bool detectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }
+const bool kHaveAvx2 = detectAvx2();
+bool haveAvx2() { return kHaveAvx2; }
 #endif
 
 }  // namespace
