@@ -293,6 +293,17 @@ bool haveAvx2() { return kHaveAvx2; }
 
 void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* outA,
                                   CSectionCascade& b, const float* inB, float* outB, int n) {
+    runPairWith(a, inA, outA, b, inB, outB, n, true);
+}
+
+void CSectionCascade::processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
+                                        CSectionCascade& b, const float* inB, float* outB, int n) {
+    runPairWith(a, inA, outA, b, inB, outB, n, false);
+}
+
+void CSectionCascade::runPairWith(CSectionCascade& a, const float* inA, float* outA,
+                                  CSectionCascade& b, const float* inB, float* outB, int n,
+                                  bool wide) {
     if (n <= 0) return;
     CBiquad::State sa[kMaxSections];
     CBiquad::State sb[kMaxSections];
@@ -313,10 +324,12 @@ void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* o
             break;
         case 2:
 #ifdef COMPRESSOR_PAIR_AVX
-            if (n > kSkew && haveAvx2()) {
+            if (wide && n > kSkew && haveAvx2()) {
                 runPairTwoSectionsAvx(a.m_gain, sa, sb, inA, outA, inB, outB, n);
                 break;
             }
+#else
+            (void)wide;
 #endif
             COMPRESSOR_PAIR_LOOP<2>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;
