@@ -18,10 +18,10 @@ namespace audio {
 class CWaveFile {
 public:
     CWaveFile(const char* path, std::int32_t maxFrames);
-    virtual ~CWaveFile();
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
+    // Virtual operations in slot order; the destructor comes last.
     virtual bool isOpen() const;
     virtual std::int32_t getChannels() const { return channels; }
     virtual std::int64_t getTotalFrames() const { return totalFrames; }
@@ -35,6 +35,7 @@ public:
     virtual std::int32_t read(float** out, std::int32_t first, std::int32_t end);
     // seek(frame) and read(), under the lock.
     virtual std::int32_t readAt(std::int64_t frame, float** out, std::int32_t first, std::int32_t end);
+    virtual ~CWaveFile();
 
     // Raw file data of this file's format -> float channels.
     void pcmToFloat(const std::uint8_t* source, float** out, std::int32_t first, std::int32_t frames) const;

@@ -70,13 +70,19 @@ void CBandCompressor::processReference(float* const* band, int frames) {
 
 void CBandCompressor::processBands(CBandCompressor* const* compressors, float* const* const* bands,
                                    int count, int frames) {
-    // Stage A of every band, then stage B of the bands in Complex mode; a
-    // band's stage B sees its stage A's whole output, as in process().
-    constexpr int kBatch = 8;
-    CCompressorStage* stages[kBatch];
-    float* const* io[kBatch];
-    for (int first = 0; first < count; first += kBatch) {
-        const int batch = std::min(kBatch, count - first);
+    // In groups of up to four bands: stage A of each band in the lanes, then
+    // stage B of those in Complex mode (a band's stage B sees its stage A's
+    // whole output, as in process()). A band left alone runs process(),
+    // which overlaps its own two stages.
+    constexpr int kLanes = CCompressorStage::kLanes;
+    CCompressorStage* stages[kLanes];
+    float* const* io[kLanes];
+    for (int first = 0; first < count; first += kLanes) {
+        const int batch = std::min(kLanes, count - first);
+        if (batch == 1) {
+            compressors[first]->process(bands[first], frames);
+            continue;
+        }
         for (int i = 0; i < batch; ++i) {
             stages[i] = &compressors[first + i]->m_stageA;
             io[i] = bands[first + i];

@@ -37,9 +37,10 @@ public:
     void processReference(float* const* band, int frames);
 
     // Every compressor on its own band (bands[i] belongs to compressors[i]),
-    // in place: the same samples as each one's process, but the stages of
-    // up to four bands run side by side, several times faster than one band
-    // after the other.
+    // in place: the same samples as each one's process, with the stages of
+    // up to four bands side by side in vector lanes (for the splitter's five
+    // bands about a tenth (Complex) to a fifth (Classic) less time than one
+    // after the other).
     static void processBands(CBandCompressor* const* compressors, float* const* const* bands, int count,
                              int frames);
 

@@ -1,3 +1,10 @@
+// CCompressorStage
+//
+//   set-up        construction, coefficients, table, reset
+//   reference     lookUp, processReference: the plain per-sample form
+//   fast form     GainComputer (the serial recurrences), detectPeaks and
+//                 applyGains (the per-channel passes), process, processInSeries
+// The lanes form for several stages lives in compressor_stage_lanes.cpp.
 #include "dsp/compressor_stage.h"
 
 #include <algorithm>

@@ -69,9 +69,10 @@ public:
 
     // Up to kLanes stages, each in place on its own band (bands[i] belongs to
     // stages[i]), with the same samples as each one's process. The stages'
-    // detector and gain recurrences run side by side in the lanes of one
-    // vector, so four stages cost little more than one. count above kLanes
-    // is taken in groups.
+    // detector and gain recurrences, bound by the latency of each frame's
+    // multiply-add, run side by side in the lanes of one vector: four stages
+    // take about twice the time of one. count above kLanes is taken in
+    // groups.
     static constexpr int kLanes = 4;
     static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                              int frames);

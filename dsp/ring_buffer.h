@@ -22,7 +22,6 @@ class CRingBuffer {
 public:
     // A negative delay counts as 0, a block size below 1 as 1.
     CRingBuffer(int channels, int delay, int blockSize);
-    virtual ~CRingBuffer() = default;
 
     CRingBuffer(const CRingBuffer&) = delete;
     CRingBuffer& operator=(const CRingBuffer&) = delete;
@@ -36,6 +35,7 @@ public:
     // them, delayed, to out[c] + outOffset. Does nothing without buffers.
     virtual void process(const float* const* in, int inOffset, float* const* out, int outOffset,
                          int frames);
+    virtual ~CRingBuffer() = default;
     // Silent history: the next block starts with delay zeros.
     virtual void clear();
 

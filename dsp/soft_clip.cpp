@@ -43,14 +43,15 @@ void CSoftClip::process(const float* const* in, float* const* out, int frames) c
         float* dst = out[c];
         for (int i = 0; i < frames; ++i) {
             const float x = src[i];
-            const float a = std::min(std::fabs(x), kInputCeiling);
+            const float magnitude = std::fabs(x);
+            const float a = std::min(magnitude, kInputCeiling);
             const float r0 = a * k;
             const float d = r0 - kKnee;
-            const float r = r0 > kKnee ? r0 - d * d * d : r0;
+            const float bent = r0 - d * d * d;
+            const float r = r0 > kKnee ? bent : r0;
             const float y = std::min(r * kOutputFactor, 1.0f);
             // Zero (and a NaN, which is neither above nor below zero) gives 0.
-            const bool nonzero = x > 0.0f || x < 0.0f;
-            dst[i] = nonzero ? std::copysign(y, x) : 0.0f;
+            dst[i] = magnitude > 0.0f ? std::copysign(y, x) : 0.0f;
         }
     }
 }

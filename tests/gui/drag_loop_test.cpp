@@ -10,6 +10,7 @@
 #include "gui/painter.h"
 #include "gui/panel.h"
 #include "gui/panel_editor.h"
+#include "gui/widget.h"
 #include "gui/tick_source.h"
 #include "headless_host.h"
 #include "test_effect.h"
@@ -122,6 +123,32 @@ TEST(DragLoop, ScriptedDragIsFollowedWithModifiersAndDrawnAsItGoes) {
   platform::Surface screen = hl::screenshot();
   platform::Point last = at(70, 50);
   EXPECT_EQ(screen.at(last.x, last.y), 0x00FF0000u);
+}
+
+TEST(DragLoop, HeldKeysReportButtonsAndModifiersAsBits) {
+  testhost::HostWindow host;
+  CPanel panel(CBounds(0, 0, 50, 50), host.window, nullptr);
+  CPainter p(&panel, nullptr, panel.window());
+  struct Case {
+    unsigned held;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {platform::kHeldShift, 8},
+      {platform::kHeldLeftButton | platform::kHeldControl, 17},
+      {platform::kHeldRightButton | platform::kHeldAlt, 36},
+      {platform::kHeldMiddleButton, 2},
+  };
+  for (const Case& k : cases) {
+    hl::setInput({hl::screenPoint(panel.window(), platform::Point{5, 6}), k.held});
+    EXPECT_EQ(p.heldKeys(), k.expected) << k.held;
+    CPos where;
+    p.cursorPos(where);
+    EXPECT_EQ(where, CPos(5, 6));
+  }
+  hl::setInput({hl::screenPoint(panel.window(), platform::Point{5, 6}), 0});
+  testhost::HostWindow::pump();  // the button messages the steps implied
 }
 
 }  // namespace

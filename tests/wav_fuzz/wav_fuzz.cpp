@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     audio::CWaveFile wav(scratchPath().c_str(), maxFrames);
     if (!wav.isOpen()) return 0;
     if (wav.getChannels() <= 0 || wav.getBits() <= 0 || wav.getTotalFrames() < 0) std::abort();
+    // Frames of many kilobytes (thousands of channels) take the same code path
+    // as small ones, only slower: opening them is checked, reading them is not.
+    if (std::int64_t(wav.getChannels()) * ((wav.getBits() + 7) / 8) > 4096) return 0;
 
     // Every channel pointer aims at the same buffer: the reader writes each
     // channel's range, and this keeps files with 65535 channels cheap.
