@@ -127,11 +127,12 @@ TEST(FilterDesign, RefusesOrdersAboveItsCapacity) {
     EXPECT_EQ(d.coefficients().sections[0].a1, before.sections[0].a1);
 }
 
-// Every border the band splitter can ask for, at both sample rates: finite
+// Every border the band splitter can ask for, at the two sample rates the
+// player accepts and two a host might set: finite
 // stable sections, the stopband edge below half the sample rate, and the
 // response meeting what the design says it reached.
 TEST(FilterDesign, EveryBorderGivesAWellDefinedLowPass) {
-    for (int rate : {44100, 48000}) {
+    for (int rate : {44100, 48000, 8000, 96000}) {
         const double nyquist = rate * 0.5;
         for (double f = 20.0; f <= nyquist + 0.5; f *= 1.01) {
             const double border = std::min(f, nyquist);
