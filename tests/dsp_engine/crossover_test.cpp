@@ -308,6 +308,31 @@ TEST(Crossover, SideBySideMatchesReferenceOverBlocksAndRedesigns) {
     }
 }
 
+// A border at half the sample rate skips the filter passes; in place, and
+// across a move to a real border, it stays sample for sample the reference.
+TEST(Crossover, PassThroughBorderMatchesReferenceInPlace) {
+    const int block = 300;
+    CCrossover ref(2, 48000, block, -1, 24000.0f, 4);
+    CCrossover fast(2, 48000, block, -1, 24000.0f, 4);
+    ASSERT_EQ(fast.design().order(), 0);
+    unsigned seed = 40;
+    for (int b = 0; b < 6; ++b) {
+        if (b == 3) {
+            ref.setFrequency(700);
+            fast.setFrequency(700);
+        }
+        Signal io(2, block), expect(2, block);
+        for (auto& d : io.data) {
+            const std::vector<float> n = noise(block, seed++);
+            std::copy(n.begin(), n.end(), d.begin());
+        }
+        ref.processReference(io.cp(), expect.p());
+        fast.process(io.cp(), io.p());
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(io.data[static_cast<std::size_t>(c)], expect.data[static_cast<std::size_t>(c)]) << "block " << b;
+    }
+}
+
 TEST(Crossover, ResetClearsHistoryButKeepsTheBorder) {
     CCrossover x(1, 44100, 256, -1, 1000.0f, 4);
     x.setFrequency(2500);
