@@ -269,7 +269,7 @@ std::optional<std::string> runBuiltInFileChooser(const OpenFileRequest& request)
     setWindowUserData(w, &chooser);
     showWindow(w);
     bringWindowToTop(w);
-    nativeWindowFocused(w);  // keys go to the dialog
+    Window* outerModal = detail::setModalWindow(w);  // keys go to the dialog, other windows wait
 
     bool quit = false;
     int quitCode = 0;
@@ -287,6 +287,7 @@ std::optional<std::string> runBuiltInFileChooser(const OpenFileRequest& request)
         }
         if (ours || !isInput(m.message)) dispatchMessage(m);
     }
+    detail::setModalWindow(outerModal);
     setWindowUserData(w, nullptr);
     destroyWindow(w);
     if (quit) postQuitMessage(quitCode);  // the outer loop ends too

@@ -19,6 +19,12 @@ namespace {
 
 Window* g_capture = nullptr;
 Window* g_active = nullptr;
+Window* g_modal = nullptr;
+
+Window* modalOrNull() {
+    if (g_modal && !detail::isLive(g_modal)) g_modal = nullptr;
+    return g_modal;
+}
 std::uint64_t g_lastPollUs = 0;
 
 constexpr unsigned kButtons = kHeldLeftButton | kHeldMiddleButton | kHeldRightButton;
@@ -74,6 +80,15 @@ void markDrawingWindows() {
 
 }  // namespace
 
+namespace detail {
+Window* setModalWindow(Window* w) {
+    Window* old = g_modal;
+    g_modal = w;
+    if (w) g_active = w;
+    return old;
+}
+}  // namespace detail
+
 InputState pollInput() {
     Backend* backend = currentBackend();
     const std::uint64_t now = microseconds();
@@ -121,6 +136,7 @@ void postMouseButton(Point screen, unsigned button, bool down, unsigned held) {
         if (!target) {
             target = detail::hitTest(screen, &onBar);
             if (!target) return;
+            if (Window* modal = modalOrNull(); modal && detail::topLevelOf(target) != modal) return;
             activate(target);
             if (!detail::isLive(target)) return;
         }
@@ -163,7 +179,7 @@ void postMouseWheel(Point screen, int delta, unsigned held) {
 
 void postKey(std::uint32_t virtualKey, bool down) {
     if (g_active && !detail::isLive(g_active)) g_active = nullptr;
-    Window* target = g_active;
+    Window* target = modalOrNull() ? g_modal : g_active;
     if (!target) {
         auto& list = detail::topLevels();
         for (auto it = list.rbegin(); it != list.rend(); ++it) {

@@ -90,6 +90,10 @@ std::vector<Window*>& topLevels();
 // its scroll bar.
 Window* hitTest(Point screen, bool* onScrollBar);
 
+// While a modal dialog runs, mouse presses on other windows are dropped and
+// keys go to the dialog (null ends it). Returns the previous one.
+Window* setModalWindow(Window* w);
+
 // Marks the top-level window of w as changed (to be presented).
 void markDirty(Window* w);
 // Presents every changed visible top-level now (force) or when the last

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -309,6 +310,98 @@ TEST_F(SdlWindow, PopupMenuOverlayPicksAnItemWithTheMouse) {
     destroyMenu(menu);
     EXPECT_TRUE(mapped.load());
     EXPECT_EQ(chosen, 4713u);
+}
+
+// A folder with one wave file and one other file.
+std::string makeFolder(const char* name) {
+    std::string folder = ::testing::TempDir() + name;
+    if (char* real = realpath(::testing::TempDir().c_str(), nullptr)) {
+        folder = std::string(real) + "/" + name;
+        free(real);
+    }
+    run({"mkdir", "-p", folder + "/sub"});
+    std::ofstream(folder + "/take 1.wav") << "RIFF";
+    std::ofstream(folder + "/notes.txt") << "x";
+    return folder;
+}
+
+OpenFileRequest waveRequest(const std::string& folder) {
+    OpenFileRequest request;
+    request.title = "Open Wave";
+    request.filterName = "Wave-Datei (*.wav)";
+    request.pattern = "*.wav";
+    request.initialFolder = folder;
+    return request;
+}
+
+TEST_F(SdlWindow, DesktopChooserReturnsTheTypedPathAndEscapeCancels) {
+    setenv("COMPRESSOR_DEMO_FILE_CHOOSER", "zenity", 1);
+    const std::string folder = makeFolder("zenity");
+    const std::string file = folder + "/take 1.wav";
+    for (bool cancel : {false, true}) {
+        std::thread driver([&] {
+            const std::string id = waitForXWindow("Open Wave", 20000);
+            ASSERT_FALSE(id.empty());
+            sleepMs(800);
+            xdo({"mousemove", "--window", id, "50", "50"});  // focus follows the pointer without a window manager
+            sleepMs(100);
+            if (cancel) {
+                xdo({"key", "Escape"});
+                return;
+            }
+            xdo({"type", "--delay", "20", file});
+            sleepMs(300);
+            xdo({"key", "Return"});
+        });
+        const std::optional<std::string> chosen = showOpenFileDialog(waveRequest(folder));
+        driver.join();
+        if (cancel) {
+            EXPECT_EQ(chosen, std::nullopt);
+        } else {
+            EXPECT_EQ(chosen, file);
+        }
+    }
+    unsetenv("COMPRESSOR_DEMO_FILE_CHOOSER");
+}
+
+TEST_F(SdlWindow, BuiltInChooserIsUsedWithoutADesktopChooser) {
+    setenv("COMPRESSOR_DEMO_FILE_CHOOSER", "builtin", 1);
+    const std::string folder = makeFolder("builtin");
+    std::thread driver([&] {
+        const std::string id = waitForXWindow("Open Wave");
+        ASSERT_FALSE(id.empty());
+        sleepMs(300);
+        xdo({"mousemove", "--window", id, "200", "10"});
+        // "..", "[sub]", "take 1.wav": the third entry, then open it.
+        for (const char* key : {"Down", "Down", "Down", "Return"}) {
+            xdo({"key", key});
+            sleepMs(50);
+        }
+    });
+    const std::optional<std::string> chosen = showOpenFileDialog(waveRequest(folder));
+    driver.join();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, folder + "/take 1.wav");
+    unsetenv("COMPRESSOR_DEMO_FILE_CHOOSER");
+}
+
+TEST_F(SdlWindow, TermSignalAsksEveryWindowToClose) {
+    openWindow();
+    g_seen.clear();
+    runWhile([] {
+        sleepMs(200);
+        std::raise(SIGTERM);  // SDL turns it into a quit event
+        sleepMs(200);
+    });
+    Message m;
+    for (const std::uint32_t start = tickCount(); tickCount() - start < 300;) {
+        while (peekMessage(m)) dispatchMessage(m);
+        sleepMs(5);
+    }
+    bool closed = false;
+    for (const Message& m : g_seen) closed = closed || m.message == kMsgClose || m.message == kMsgDestroy;
+    EXPECT_TRUE(closed);
+    window_ = isWindow(window_) ? window_ : nullptr;
 }
 
 TEST(SdlStartup, NoDisplayIsSaidClearly) {
