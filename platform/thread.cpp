@@ -46,11 +46,13 @@ bool Thread::start(std::function<void()> body) {
     try {
         thread_ = std::thread([this, &m, &cv, &ready, body = std::move(body)]() mutable {
             {
+                // Notified under the lock: start() may return (and its locals
+                // go) as soon as it sees ready.
                 std::lock_guard<std::mutex> lock(m);
                 id_.store(assignThreadId());
                 ready = true;
+                cv.notify_one();
             }
-            cv.notify_one();
             body();
         });
     } catch (...) {
