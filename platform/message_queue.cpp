@@ -122,7 +122,9 @@ bool enqueue(ThreadId thread, const Message& msg) {
 
 LResult callProcedure(Window* w, std::uint32_t message, WParam wparam, LParam lparam) {
     if (!detail::isLive(w) || !w->windowClass || !w->windowClass->info.procedure) return 0;
-    detail::markDirty(w);
+    // A window with a context of its own may draw in any handler; others
+    // draw through getDC / beginPaint, which mark the window themselves.
+    if (w->ownContext) detail::markDirty(w);
     return w->windowClass->info.procedure(w, message, wparam, lparam);
 }
 
