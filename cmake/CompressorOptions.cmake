@@ -17,3 +17,9 @@ endif()
 if(COMPRESSOR_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "COMPRESSOR_FUZZ needs clang (libFuzzer)")
 endif()
+
+# Fuzz builds instrument every library for coverage, so the fuzzers are guided
+# by the code they exercise, not only by their own file.
+if(COMPRESSOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

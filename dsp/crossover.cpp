@@ -1,6 +1,7 @@
 #include "dsp/crossover.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace dsp {
 
@@ -85,7 +86,42 @@ void CCrossover::processReference(const float* const* in, float* const* out) {
     }
 }
 
+void CCrossover::processIdentity(const float* const* in, float* const* out) {
+    // With pass-through sections the low part is the input delayed by L; the
+    // tail and the cascades' histories are left exactly as the two passes
+    // would leave them, so a later redesign continues seamlessly.
+    const int f = m_blockSize;
+    const int l = m_latency;
+    for (int c = 0; c < m_channels; ++c) {
+        const std::size_t cc = static_cast<std::size_t>(c);
+        reverseInput(c, in[c]);
+        float* o = out[c];
+        const float* r = reversed(c);
+        float* t = tail(c);
+        std::memmove(o + l, in[c], static_cast<std::size_t>(f - l) * sizeof(float));
+        for (int i = 0; i < l; ++i) o[i] = t[l - 1 - i];
+        std::copy(r, r + l, t);
+        // The last two samples each pass saw: the reversed block and its L
+        // zeros, then the delayed block now in out.
+        float last[2];
+        float scratch[2];
+        const int span = static_cast<int>(m_span);
+        const int n1 = std::min(span, 2);
+        for (int k = 0; k < n1; ++k) {
+            const int at = span - n1 + k;
+            last[k] = at < f ? r[at] : 0.0f;
+        }
+        m_firstPass[cc].process(last, scratch, n1);
+        const int n2 = std::min(f, 2);
+        m_secondPass[cc].process(o + f - n2, scratch, n2);
+    }
+}
+
 void CCrossover::process(const float* const* in, float* const* out) {
+    if (m_designer.order() == 0) {
+        processIdentity(in, out);
+        return;
+    }
     const int span = static_cast<int>(m_span);
     int c = 0;
     for (; c + 1 < m_channels; c += 2) {

@@ -64,6 +64,7 @@ private:
     float* work(int c) { return &m_work[static_cast<std::size_t>(c) * m_span]; }
     float* tail(int c) { return &m_tail[static_cast<std::size_t>(c) * m_latency]; }
     void loadCascades();
+    void processIdentity(const float* const* in, float* const* out);
     void reverseInput(int c, const float* in);
     void joinTail(int c);
     void reverseWork(int c);

@@ -280,19 +280,30 @@ __attribute__((target("avx2"))) void runPairTwoSectionsAvx(double gain, CBiquad:
     }
 }
 
-bool haveAvx2() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
+// Decided once at start-up, so the audio thread never meets a static guard.
+bool detectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 }
+const bool kHaveAvx2 = detectAvx2();
+bool haveAvx2() { return kHaveAvx2; }
 #endif
 
 }  // namespace
 
 void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* outA,
                                   CSectionCascade& b, const float* inB, float* outB, int n) {
+    runPairWith(a, inA, outA, b, inB, outB, n, true);
+}
+
+void CSectionCascade::processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
+                                        CSectionCascade& b, const float* inB, float* outB, int n) {
+    runPairWith(a, inA, outA, b, inB, outB, n, false);
+}
+
+void CSectionCascade::runPairWith(CSectionCascade& a, const float* inA, float* outA,
+                                  CSectionCascade& b, const float* inB, float* outB, int n,
+                                  bool wide) {
     if (n <= 0) return;
     CBiquad::State sa[kMaxSections];
     CBiquad::State sb[kMaxSections];
@@ -313,10 +324,12 @@ void CSectionCascade::processPair(CSectionCascade& a, const float* inA, float* o
             break;
         case 2:
 #ifdef COMPRESSOR_PAIR_AVX
-            if (n > kSkew && haveAvx2()) {
+            if (wide && n > kSkew && haveAvx2()) {
                 runPairTwoSectionsAvx(a.m_gain, sa, sb, inA, outA, inB, outB, n);
                 break;
             }
+#else
+            (void)wide;
 #endif
             COMPRESSOR_PAIR_LOOP<2>(a.m_gain, sa, sb, inA, outA, inB, outB, n);
             break;

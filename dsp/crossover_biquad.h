@@ -14,7 +14,10 @@
 //
 // processPair runs two cascades with the same coefficients (the two channels
 // of a crossover) side by side and gives exactly the results of two process
-// calls; process stays the plain reference.
+// calls; process stays the plain reference. The two channels share a vector
+// of doubles; with two sections on a processor with AVX2 all four
+// recursions share one wider vector, the second section running a few
+// samples behind the first (see crossover_biquad.cpp).
 #pragma once
 
 #include "dsp/crossover_design.h"
@@ -76,8 +79,15 @@ public:
     // equals a.process(inA, outA, n); b.process(inB, outB, n).
     static void processPair(CSectionCascade& a, const float* inA, float* outA,
                             CSectionCascade& b, const float* inB, float* outB, int n);
+    // The same without the AVX loop: what processPair does on processors
+    // without AVX2 (kept callable so it is tested on every machine).
+    static void processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
+                                  CSectionCascade& b, const float* inB, float* outB, int n);
 
 private:
+    static void runPairWith(CSectionCascade& a, const float* inA, float* outA, CSectionCascade& b,
+                            const float* inB, float* outB, int n, bool wide);
+
     int m_sectionCount = 0;
     double m_gain = 1.0;
     CBiquad m_sections[kMaxSections];

@@ -104,9 +104,10 @@ void CFilterDesign::design(double sampleRate, double rippleDb, double attenuatio
     }
     if (n == 0 || n > maxOrder) {
         // The edge is at its limit: keep the maximum order and accept the
-        // attenuation it reaches there.
+        // attenuation it reaches there (for the pre-warped edges the
+        // prototype below is built from, so that it is exactly elliptic).
         n = maxOrder;
-        k1 = ellipticDegreeModulus(n, fp / fs);
+        k1 = ellipticDegreeModulus(n, prewarp(fp, sampleRate) / prewarp(fs, sampleRate));
         if (!(k1 < 1.0 - 1e-9) || !(k1 > 0.0)) {
             m_passbandHz = fp;
             m_stopbandHz = fs;

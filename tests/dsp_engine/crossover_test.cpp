@@ -127,11 +127,12 @@ TEST(FilterDesign, RefusesOrdersAboveItsCapacity) {
     EXPECT_EQ(d.coefficients().sections[0].a1, before.sections[0].a1);
 }
 
-// Every border the band splitter can ask for, at both sample rates: finite
+// Every border the band splitter can ask for, at the two sample rates the
+// player accepts and two a host might set: finite
 // stable sections, the stopband edge below half the sample rate, and the
 // response meeting what the design says it reached.
 TEST(FilterDesign, EveryBorderGivesAWellDefinedLowPass) {
-    for (int rate : {44100, 48000}) {
+    for (int rate : {44100, 48000, 8000, 96000}) {
         const double nyquist = rate * 0.5;
         for (double f = 20.0; f <= nyquist + 0.5; f *= 1.01) {
             const double border = std::min(f, nyquist);
@@ -149,9 +150,12 @@ TEST(FilterDesign, EveryBorderGivesAWellDefinedLowPass) {
                 EXPECT_NEAR(std::abs(response(c, 1000.0, rate)), 1.0, 1e-12);
                 continue;
             }
-            EXPECT_GE(responseDb(c, 0.5 * border, rate), -0.03 - 1e-3);
-            EXPECT_LE(responseDb(c, 0.5 * border, rate), 1e-4);
-            EXPECT_GE(responseDb(c, border, rate), -0.03 - 1e-3);
+            // Equiripple passband: between -0.03 dB and 0 dB up to the border.
+            for (int i = 1; i <= 16; ++i) {
+                const double db = responseDb(c, border * i / 16.0, rate);
+                ASSERT_GE(db, -0.03 - 1e-3) << border * i / 16.0;
+                ASSERT_LE(db, 1e-4) << border * i / 16.0;
+            }
             for (double s = d.stopbandEdge(); s < nyquist; s += (nyquist - s) * 0.1 + 10.0)
                 EXPECT_LE(responseDb(c, s, rate), d.attenuation() + 0.05) << s;
             EXPECT_LE(d.attenuation(), -0.03);
@@ -208,15 +212,20 @@ TEST(SectionCascade, PairMatchesTwoPlainRunsBitForBit) {
         d.design(44100.0, -0.03, -30.0, fp, fp + 300.0, 4);
         CSectionCascade refA(d.coefficients()), refB(d.coefficients());
         CSectionCascade fastA(d.coefficients()), fastB(d.coefficients());
-        for (int n : {1, 7, 512, 1000}) {
+        CSectionCascade narrowA(d.coefficients()), narrowB(d.coefficients());
+        for (int n : {1, 7, 9, 512, 1000}) {
             const std::vector<float> a = noise(n, 1u + static_cast<unsigned>(n));
             const std::vector<float> b = noise(n, 100u + static_cast<unsigned>(n));
             std::vector<float> ra(a.size()), rb(b.size()), fa(a.size()), fb(b.size());
+            std::vector<float> na(a.size()), nb(b.size());
             refA.process(a.data(), ra.data(), n);
             refB.process(b.data(), rb.data(), n);
             CSectionCascade::processPair(fastA, a.data(), fa.data(), fastB, b.data(), fb.data(), n);
+            CSectionCascade::processPairNarrow(narrowA, a.data(), na.data(), narrowB, b.data(), nb.data(), n);
             ASSERT_EQ(ra, fa);
             ASSERT_EQ(rb, fb);
+            ASSERT_EQ(ra, na);
+            ASSERT_EQ(rb, nb);
         }
     }
 }
@@ -296,6 +305,31 @@ TEST(Crossover, SideBySideMatchesReferenceOverBlocksAndRedesigns) {
                 ASSERT_EQ(a.data[static_cast<std::size_t>(c)], b.data[static_cast<std::size_t>(c)])
                     << "border " << border << " channel " << c;
         }
+    }
+}
+
+// A border at half the sample rate skips the filter passes; in place, and
+// across a move to a real border, it stays sample for sample the reference.
+TEST(Crossover, PassThroughBorderMatchesReferenceInPlace) {
+    const int block = 300;
+    CCrossover ref(2, 48000, block, -1, 24000.0f, 4);
+    CCrossover fast(2, 48000, block, -1, 24000.0f, 4);
+    ASSERT_EQ(fast.design().order(), 0);
+    unsigned seed = 40;
+    for (int b = 0; b < 6; ++b) {
+        if (b == 3) {
+            ref.setFrequency(700);
+            fast.setFrequency(700);
+        }
+        Signal io(2, block), expect(2, block);
+        for (auto& d : io.data) {
+            const std::vector<float> n = noise(block, seed++);
+            std::copy(n.begin(), n.end(), d.begin());
+        }
+        ref.processReference(io.cp(), expect.p());
+        fast.process(io.cp(), io.p());
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(io.data[static_cast<std::size_t>(c)], expect.data[static_cast<std::size_t>(c)]) << "block " << b;
     }
 }
 
