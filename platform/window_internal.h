@@ -108,7 +108,7 @@ Window* windowNeedingPaint(ThreadId thread);
 // Message queue hooks.
 bool isBackendThread();
 void setBackendThread(ThreadId thread);
-void ensureOwnQueue();
+void ensureOwnQueue();  // the calling thread gets a queue and owns windows from now on
 void discardQueuedFor(Window* w);   // drops posted messages and timers of a dying window
 void discardMouseMessages();        // of the calling thread's queue
 // Takes the first mouse button message (down or up, any window) out of the
