@@ -349,6 +349,7 @@ OpenFileRequest waveRequest(const std::string& folder) {
 }
 
 TEST_F(SdlWindow, DesktopChooserReturnsTheTypedPathAndEscapeCancels) {
+    if (run({"zenity", "--version"}) != 0) GTEST_SKIP() << "zenity is not installed";
     setenv("COMPRESSOR_DEMO_FILE_CHOOSER", "zenity", 1);
     const std::string folder = makeFolder("zenity");
     const std::string file = folder + "/take 1.wav";
