@@ -94,6 +94,9 @@ Window* hitTest(Point screen, bool* onScrollBar);
 // keys go to the dialog (null ends it). Returns the previous one.
 Window* setModalWindow(Window* w);
 
+// Whether polls sleep to keep their pace (on unless a headless test turns it off).
+void setPollPacing(bool on);
+
 // Marks the top-level window of w as changed (to be presented).
 void markDirty(Window* w);
 // Presents every changed visible top-level now (force) or when the last
