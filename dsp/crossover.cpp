@@ -19,6 +19,7 @@ CCrossover::CCrossover(int channels, int sampleRate, int blockSize, int latency,
     m_reversed.assign(ch * m_span, 0.0f);
     m_work.assign(ch * m_span, 0.0f);
     m_tail.assign(ch * static_cast<std::size_t>(m_latency), 0.0f);
+    m_pairs.assign(ch / 2 * 2 * m_span, 0.0f);
 
     m_designer.design(m_sampleRate, kInitialRippleDb, kAttenuationDb, frequency,
                       static_cast<double>(frequency) + kTransitionHz, m_maxOrder);
@@ -48,6 +49,7 @@ void CCrossover::reset() {
     std::fill(m_reversed.begin(), m_reversed.end(), 0.0f);
     std::fill(m_work.begin(), m_work.end(), 0.0f);
     std::fill(m_tail.begin(), m_tail.end(), 0.0f);
+    std::fill(m_pairs.begin(), m_pairs.end(), 0.0f);
     for (CSectionCascade& s : m_firstPass) s.reset();
     for (CSectionCascade& s : m_secondPass) s.reset();
 }
@@ -117,6 +119,47 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
     }
 }
 
+void CCrossover::processTwo(int c, const float* inA, const float* inB, float* outA, float* outB) {
+    // Pair L + i of the buffer is sample i of the block. The backward pass
+    // (the reference's reversed buffer, read from the end) runs L samples
+    // beyond the block's start, over the zeros before it.
+    const int f = m_blockSize;
+    const int l = m_latency;
+    const int span = static_cast<int>(m_span);
+    float* q = pairs(c);
+    std::fill(q, q + 2 * l, 0.0f);
+    float* block = q + 2 * l;
+    for (int i = 0; i < f; ++i) {
+        block[2 * i] = inA[i];
+        block[2 * i + 1] = inB[i];
+    }
+    using Direction = CSectionCascade::Direction;
+    const std::size_t a = static_cast<std::size_t>(c);
+    CSectionCascade::processInterleaved(m_firstPass[a], m_firstPass[a + 1], q, span,
+                                        Direction::Backward);
+    // The reference's work sample k is pair span - 1 - k here: the spill-over
+    // (k = F + i) is pair L - 1 - i, this block's part of its last L samples
+    // (k = i) pair span - 1 - i.
+    float* ta = tail(c);
+    float* tb = tail(c + 1);
+    for (int i = 0; i < l; ++i) {
+        float* s = q + 2 * (l - 1 - i);
+        s[0] += ta[i];
+        s[1] += tb[i];
+    }
+    for (int i = 0; i < l; ++i) {
+        const float* s = q + 2 * (span - 1 - i);
+        ta[i] = s[0];
+        tb[i] = s[1];
+    }
+    CSectionCascade::processInterleaved(m_secondPass[a], m_secondPass[a + 1], q, f,
+                                        Direction::Forward);
+    for (int i = 0; i < f; ++i) {
+        outA[i] = q[2 * i];
+        outB[i] = q[2 * i + 1];
+    }
+}
+
 void CCrossover::process(const float* const* in, float* const* out) {
     if (m_designer.order() == 0) {
         processIdentity(in, out);
@@ -124,20 +167,7 @@ void CCrossover::process(const float* const* in, float* const* out) {
     }
     const int span = static_cast<int>(m_span);
     int c = 0;
-    for (; c + 1 < m_channels; c += 2) {
-        const std::size_t a = static_cast<std::size_t>(c);
-        const std::size_t b = a + 1;
-        reverseInput(c, in[c]);
-        reverseInput(c + 1, in[c + 1]);
-        CSectionCascade::processPair(m_firstPass[a], reversed(c), work(c), m_firstPass[b],
-                                     reversed(c + 1), work(c + 1), span);
-        joinTail(c);
-        joinTail(c + 1);
-        reverseWork(c);
-        reverseWork(c + 1);
-        CSectionCascade::processPair(m_secondPass[a], work(c), out[c], m_secondPass[b],
-                                     work(c + 1), out[c + 1], m_blockSize);
-    }
+    for (; c + 1 < m_channels; c += 2) processTwo(c, in[c], in[c + 1], out[c], out[c + 1]);
     for (; c < m_channels; ++c) {
         const std::size_t cc = static_cast<std::size_t>(c);
         reverseInput(c, in[c]);

@@ -84,9 +84,24 @@ public:
     static void processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
                                   CSectionCascade& b, const float* inB, float* outB, int n);
 
+    // The same for two channels interleaved in one buffer, filtered in place:
+    // pairs[2 i] is channel a's sample i, pairs[2 i + 1] channel b's. Forward
+    // takes pair 0 first, Backward pair n - 1 first (time runs from the end of
+    // the buffer to its start). Equals a.process and b.process on the two
+    // channels in the order taken. Two cascades share every load, conversion
+    // and store, and no separate input buffer is needed.
+    enum class Direction { Forward, Backward };
+    static void processInterleaved(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
+                                   Direction direction);
+    // Without the AVX loop, as on processors without AVX2.
+    static void processInterleavedNarrow(CSectionCascade& a, CSectionCascade& b, float* pairs,
+                                         int n, Direction direction);
+
 private:
     static void runPairWith(CSectionCascade& a, const float* inA, float* outA, CSectionCascade& b,
                             const float* inB, float* outB, int n, bool wide);
+    static void runInterleavedWith(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
+                                   Direction direction, bool wide);
 
     int m_sectionCount = 0;
     double m_gain = 1.0;
