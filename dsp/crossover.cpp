@@ -63,12 +63,15 @@ void CCrossover::reverseInput(int c, const float* in) {
 
 void CCrossover::joinTail(int c) {
     // Complete the previous block's last L samples with this block's
-    // spill-over, and keep this block's own part of its last L samples.
+    // spill-over, and keep this block's own part of its last L samples. The
+    // work buffer runs backwards in time (w[i] is time F - 1 - i, w[F + i]
+    // the previous block's time F - 1 - i); the tail is kept in time order.
     float* w = work(c);
     float* t = tail(c);
     const int f = m_blockSize;
-    for (int i = 0; i < m_latency; ++i) w[f + i] += t[i];
-    std::copy(w, w + m_latency, t);
+    const int l = m_latency;
+    for (int i = 0; i < l; ++i) w[f + i] += t[l - 1 - i];
+    for (int i = 0; i < l; ++i) t[l - 1 - i] = w[i];
 }
 
 void CCrossover::reverseWork(int c) {
@@ -101,8 +104,8 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
         const float* r = reversed(c);
         float* t = tail(c);
         std::memmove(o + l, in[c], static_cast<std::size_t>(f - l) * sizeof(float));
-        for (int i = 0; i < l; ++i) o[i] = t[l - 1 - i];
-        std::copy(r, r + l, t);
+        std::copy(t, t + l, o);
+        for (int i = 0; i < l; ++i) t[l - 1 - i] = r[i];
         // The last two samples each pass saw: the reversed block and its L
         // zeros, then the delayed block now in out.
         float last[2];
@@ -122,36 +125,41 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
 void CCrossover::processTwo(int c, const float* inA, const float* inB, float* outA, float* outB) {
     // Pair L + i of the buffer is sample i of the block. The backward pass
     // (the reference's reversed buffer, read from the end) runs L samples
-    // beyond the block's start, over the zeros before it.
+    // beyond the block's start, over the zeros before it. Each cascade's
+    // input gain is applied here, on the way into the buffer, as float(gain
+    // x sample) like the cascade's own first step.
     const int f = m_blockSize;
     const int l = m_latency;
     const int span = static_cast<int>(m_span);
+    const std::size_t a = static_cast<std::size_t>(c);
     float* q = pairs(c);
-    std::fill(q, q + 2 * l, 0.0f);
+    const double g1 = m_firstPass[a].gain();
+    std::fill(q, q + 2 * l, static_cast<float>(g1 * 0.0));
     float* block = q + 2 * l;
     for (int i = 0; i < f; ++i) {
-        block[2 * i] = inA[i];
-        block[2 * i + 1] = inB[i];
+        block[2 * i] = static_cast<float>(g1 * inA[i]);
+        block[2 * i + 1] = static_cast<float>(g1 * inB[i]);
     }
     using Direction = CSectionCascade::Direction;
-    const std::size_t a = static_cast<std::size_t>(c);
     CSectionCascade::processInterleaved(m_firstPass[a], m_firstPass[a + 1], q, span,
                                         Direction::Backward);
-    // The reference's work sample k is pair span - 1 - k here: the spill-over
-    // (k = F + i) is pair L - 1 - i, this block's part of its last L samples
-    // (k = i) pair span - 1 - i.
+    // The spill-over landed in pairs 0 .. L - 1, the times of the previous
+    // block's last L samples: complete them with the tail (time order, as
+    // here). This block's part of its last L samples, pairs F .. F + L - 1,
+    // becomes the new tail.
+    const double g2 = m_secondPass[a].gain();
     float* ta = tail(c);
     float* tb = tail(c + 1);
     for (int i = 0; i < l; ++i) {
-        float* s = q + 2 * (l - 1 - i);
-        s[0] += ta[i];
-        s[1] += tb[i];
+        q[2 * i] = static_cast<float>(g2 * (q[2 * i] + ta[i]));
+        q[2 * i + 1] = static_cast<float>(g2 * (q[2 * i + 1] + tb[i]));
     }
+    const float* own = q + 2 * f;
     for (int i = 0; i < l; ++i) {
-        const float* s = q + 2 * (span - 1 - i);
-        ta[i] = s[0];
-        tb[i] = s[1];
+        ta[i] = own[2 * i];
+        tb[i] = own[2 * i + 1];
     }
+    for (int i = 2 * l; i < 2 * f; ++i) q[i] = static_cast<float>(g2 * q[i]);
     CSectionCascade::processInterleaved(m_secondPass[a], m_secondPass[a + 1], q, f,
                                         Direction::Forward);
     for (int i = 0; i < f; ++i) {

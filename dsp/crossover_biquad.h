@@ -84,12 +84,14 @@ public:
     static void processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
                                   CSectionCascade& b, const float* inB, float* outB, int n);
 
-    // The same for two channels interleaved in one buffer, filtered in place:
-    // pairs[2 i] is channel a's sample i, pairs[2 i + 1] channel b's. Forward
-    // takes pair 0 first, Backward pair n - 1 first (time runs from the end of
-    // the buffer to its start). Equals a.process and b.process on the two
-    // channels in the order taken. Two cascades share every load, conversion
-    // and store, and no separate input buffer is needed.
+    // The sections of two cascades for two channels interleaved in one
+    // buffer, filtered in place: pairs[2 i] is channel a's sample i,
+    // pairs[2 i + 1] channel b's. The input gain is the caller's: the buffer
+    // holds float(gain() x input), what process makes of its input first, so
+    // the caller can fold it into the loop that fills the buffer. Forward
+    // takes pair 0 first, Backward pair n - 1 first (time runs from the end
+    // of the buffer to its start). With that, equals a.process and b.process
+    // on the two channels in the order taken.
     enum class Direction { Forward, Backward };
     static void processInterleaved(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
                                    Direction direction);

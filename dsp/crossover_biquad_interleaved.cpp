@@ -3,9 +3,10 @@
 //
 // Each pair of samples is one 8-byte load and one 8-byte store, so the loops
 // spend their time on the recursions and not on gathering and scattering
-// single floats. Rounding is that of the reference: the input gain and every
-// section's output go through float, the recursions run in double in the
-// reference's order of operations (no contraction into fused multiply-adds).
+// single floats. Rounding is that of the reference: every section's output
+// goes through float, the recursions run in double in the reference's order
+// of operations (no contraction into fused multiply-adds). The input gain is
+// applied by the caller as it fills the buffer.
 #include <cstddef>
 #include <cstring>
 
@@ -30,12 +31,6 @@ inline double stepSection(State& s, double x) {
     s.y2 = s.y1;
     s.y1 = y;
     return y;
-}
-
-// The cascade's input gain, ahead of the sections: a loop of its own that the
-// compiler vectorises, which keeps it off the sections' loops.
-void applyGain(double gain, float* pairs, int n) {
-    for (int i = 0; i < 2 * n; ++i) pairs[i] = static_cast<float>(gain * pairs[i]);
 }
 
 #if defined(__GNUC__) || defined(__clang__)
@@ -216,7 +211,6 @@ void CSectionCascade::runInterleavedWith(CSectionCascade& a, CSectionCascade& b,
     const bool forward = direction == Direction::Forward;
     float* first = forward ? pairs : pairs + 2 * static_cast<std::ptrdiff_t>(n - 1);
     const std::ptrdiff_t step = forward ? 2 : -2;
-    applyGain(a.m_gain, pairs, n);
     switch (count) {
         case 0:
             break;

@@ -249,9 +249,9 @@ TEST(SectionCascade, InterleavedMatchesTwoPlainRunsBitForBit) {
                     std::vector<float> a = noise(n, 1u + static_cast<unsigned>(n));
                     std::vector<float> b = noise(n, 100u + static_cast<unsigned>(n));
                     std::vector<float> pairs(2 * a.size());
-                    for (std::size_t i = 0; i < a.size(); ++i) {
-                        pairs[2 * i] = a[i];
-                        pairs[2 * i + 1] = b[i];
+                    for (std::size_t i = 0; i < a.size(); ++i) {  // the gain is the caller's
+                        pairs[2 * i] = static_cast<float>(fastA.gain() * a[i]);
+                        pairs[2 * i + 1] = static_cast<float>(fastB.gain() * b[i]);
                     }
                     if (dir == Direction::Backward) {
                         std::reverse(a.begin(), a.end());
