@@ -19,6 +19,7 @@ CCrossover::CCrossover(int channels, int sampleRate, int blockSize, int latency,
     m_reversed.assign(ch * m_span, 0.0f);
     m_work.assign(ch * m_span, 0.0f);
     m_tail.assign(ch * static_cast<std::size_t>(m_latency), 0.0f);
+    m_pairs.assign(ch / 2 * 2 * m_span, 0.0f);
 
     m_designer.design(m_sampleRate, kInitialRippleDb, kAttenuationDb, frequency,
                       static_cast<double>(frequency) + kTransitionHz, m_maxOrder);
@@ -48,6 +49,7 @@ void CCrossover::reset() {
     std::fill(m_reversed.begin(), m_reversed.end(), 0.0f);
     std::fill(m_work.begin(), m_work.end(), 0.0f);
     std::fill(m_tail.begin(), m_tail.end(), 0.0f);
+    std::fill(m_pairs.begin(), m_pairs.end(), 0.0f);
     for (CSectionCascade& s : m_firstPass) s.reset();
     for (CSectionCascade& s : m_secondPass) s.reset();
 }
@@ -61,12 +63,15 @@ void CCrossover::reverseInput(int c, const float* in) {
 
 void CCrossover::joinTail(int c) {
     // Complete the previous block's last L samples with this block's
-    // spill-over, and keep this block's own part of its last L samples.
+    // spill-over, and keep this block's own part of its last L samples. The
+    // work buffer runs backwards in time (w[i] is time F - 1 - i, w[F + i]
+    // the previous block's time F - 1 - i); the tail is kept in time order.
     float* w = work(c);
     float* t = tail(c);
     const int f = m_blockSize;
-    for (int i = 0; i < m_latency; ++i) w[f + i] += t[i];
-    std::copy(w, w + m_latency, t);
+    const int l = m_latency;
+    for (int i = 0; i < l; ++i) w[f + i] += t[l - 1 - i];
+    for (int i = 0; i < l; ++i) t[l - 1 - i] = w[i];
 }
 
 void CCrossover::reverseWork(int c) {
@@ -99,8 +104,8 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
         const float* r = reversed(c);
         float* t = tail(c);
         std::memmove(o + l, in[c], static_cast<std::size_t>(f - l) * sizeof(float));
-        for (int i = 0; i < l; ++i) o[i] = t[l - 1 - i];
-        std::copy(r, r + l, t);
+        std::copy(t, t + l, o);
+        for (int i = 0; i < l; ++i) t[l - 1 - i] = r[i];
         // The last two samples each pass saw: the reversed block and its L
         // zeros, then the delayed block now in out.
         float last[2];
@@ -117,6 +122,52 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
     }
 }
 
+void CCrossover::processTwo(int c, const float* inA, const float* inB, float* outA, float* outB) {
+    // Pair L + i of the buffer is sample i of the block. The backward pass
+    // (the reference's reversed buffer, read from the end) runs L samples
+    // beyond the block's start, over the zeros before it. Each cascade's
+    // input gain is applied here, on the way into the buffer, as float(gain
+    // x sample) like the cascade's own first step.
+    const int f = m_blockSize;
+    const int l = m_latency;
+    const int span = static_cast<int>(m_span);
+    const std::size_t a = static_cast<std::size_t>(c);
+    float* q = pairs(c);
+    const double g1 = m_firstPass[a].gain();
+    std::fill(q, q + 2 * l, static_cast<float>(g1 * 0.0));
+    float* block = q + 2 * l;
+    for (int i = 0; i < f; ++i) {
+        block[2 * i] = static_cast<float>(g1 * inA[i]);
+        block[2 * i + 1] = static_cast<float>(g1 * inB[i]);
+    }
+    using Direction = CSectionCascade::Direction;
+    CSectionCascade::processInterleaved(m_firstPass[a], m_firstPass[a + 1], q, span,
+                                        Direction::Backward);
+    // The spill-over landed in pairs 0 .. L - 1, the times of the previous
+    // block's last L samples: complete them with the tail (time order, as
+    // here). This block's part of its last L samples, pairs F .. F + L - 1,
+    // becomes the new tail.
+    const double g2 = m_secondPass[a].gain();
+    float* ta = tail(c);
+    float* tb = tail(c + 1);
+    for (int i = 0; i < l; ++i) {
+        q[2 * i] = static_cast<float>(g2 * (q[2 * i] + ta[i]));
+        q[2 * i + 1] = static_cast<float>(g2 * (q[2 * i + 1] + tb[i]));
+    }
+    const float* own = q + 2 * f;
+    for (int i = 0; i < l; ++i) {
+        ta[i] = own[2 * i];
+        tb[i] = own[2 * i + 1];
+    }
+    for (int i = 2 * l; i < 2 * f; ++i) q[i] = static_cast<float>(g2 * q[i]);
+    CSectionCascade::processInterleaved(m_secondPass[a], m_secondPass[a + 1], q, f,
+                                        Direction::Forward);
+    for (int i = 0; i < f; ++i) {
+        outA[i] = q[2 * i];
+        outB[i] = q[2 * i + 1];
+    }
+}
+
 void CCrossover::process(const float* const* in, float* const* out) {
     if (m_designer.order() == 0) {
         processIdentity(in, out);
@@ -124,20 +175,7 @@ void CCrossover::process(const float* const* in, float* const* out) {
     }
     const int span = static_cast<int>(m_span);
     int c = 0;
-    for (; c + 1 < m_channels; c += 2) {
-        const std::size_t a = static_cast<std::size_t>(c);
-        const std::size_t b = a + 1;
-        reverseInput(c, in[c]);
-        reverseInput(c + 1, in[c + 1]);
-        CSectionCascade::processPair(m_firstPass[a], reversed(c), work(c), m_firstPass[b],
-                                     reversed(c + 1), work(c + 1), span);
-        joinTail(c);
-        joinTail(c + 1);
-        reverseWork(c);
-        reverseWork(c + 1);
-        CSectionCascade::processPair(m_secondPass[a], work(c), out[c], m_secondPass[b],
-                                     work(c + 1), out[c + 1], m_blockSize);
-    }
+    for (; c + 1 < m_channels; c += 2) processTwo(c, in[c], in[c + 1], out[c], out[c + 1]);
     for (; c < m_channels; ++c) {
         const std::size_t cc = static_cast<std::size_t>(c);
         reverseInput(c, in[c]);

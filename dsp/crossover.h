@@ -14,6 +14,12 @@
 // filters the previous block's completed last L samples and the first F - L
 // of the present block. The cascades keep their histories between blocks.
 //
+// Two channels at a time go through one buffer of interleaved pairs in
+// natural time order: L zeros, then the block. The backward pass runs over it
+// from the end, in place; the tail is joined where the spill-over landed, in
+// the first L pairs; the forward pass then runs over the first F pairs. Nothing
+// is reversed or copied between the passes.
+//
 // The crossover always works on whole blocks of F samples. Buffers are taken
 // at construction; process, setFrequency and reset allocate nothing.
 #pragma once
@@ -63,8 +69,10 @@ private:
     float* reversed(int c) { return &m_reversed[static_cast<std::size_t>(c) * m_span]; }
     float* work(int c) { return &m_work[static_cast<std::size_t>(c) * m_span]; }
     float* tail(int c) { return &m_tail[static_cast<std::size_t>(c) * m_latency]; }
+    float* pairs(int c) { return &m_pairs[static_cast<std::size_t>(c / 2) * 2 * m_span]; }
     void loadCascades();
     void processIdentity(const float* const* in, float* const* out);
+    void processTwo(int c, const float* inA, const float* inB, float* outA, float* outB);
     void reverseInput(int c, const float* in);
     void joinTail(int c);
     void reverseWork(int c);
@@ -78,6 +86,7 @@ private:
     std::vector<float> m_reversed;
     std::vector<float> m_work;
     std::vector<float> m_tail;
+    std::vector<float> m_pairs;  // per two channels: F + L interleaved pairs
     CFilterDesign m_designer;
     std::vector<CSectionCascade> m_firstPass;
     std::vector<CSectionCascade> m_secondPass;

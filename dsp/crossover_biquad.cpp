@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/cpu_features.h"
+
 namespace dsp {
 
 // ---- CBiquad ---------------------------------------------------------------
@@ -280,13 +282,6 @@ __attribute__((target("avx2"))) void runPairTwoSectionsAvx(double gain, CBiquad:
     }
 }
 
-// Decided once at start-up, so the audio thread never meets a static guard.
-bool detectAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-const bool kHaveAvx2 = detectAvx2();
-bool haveAvx2() { return kHaveAvx2; }
 #endif
 
 }  // namespace
@@ -324,7 +319,7 @@ void CSectionCascade::runPairWith(CSectionCascade& a, const float* inA, float* o
             break;
         case 2:
 #ifdef COMPRESSOR_PAIR_AVX
-            if (wide && n > kSkew && haveAvx2()) {
+            if (wide && n > kSkew && cpuHasAvx2()) {
                 runPairTwoSectionsAvx(a.m_gain, sa, sb, inA, outA, inB, outB, n);
                 break;
             }

@@ -84,9 +84,26 @@ public:
     static void processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
                                   CSectionCascade& b, const float* inB, float* outB, int n);
 
+    // The sections of two cascades for two channels interleaved in one
+    // buffer, filtered in place: pairs[2 i] is channel a's sample i,
+    // pairs[2 i + 1] channel b's. The input gain is the caller's: the buffer
+    // holds float(gain() x input), what process makes of its input first, so
+    // the caller can fold it into the loop that fills the buffer. Forward
+    // takes pair 0 first, Backward pair n - 1 first (time runs from the end
+    // of the buffer to its start). With that, equals a.process and b.process
+    // on the two channels in the order taken.
+    enum class Direction { Forward, Backward };
+    static void processInterleaved(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
+                                   Direction direction);
+    // Without the AVX loop, as on processors without AVX2.
+    static void processInterleavedNarrow(CSectionCascade& a, CSectionCascade& b, float* pairs,
+                                         int n, Direction direction);
+
 private:
     static void runPairWith(CSectionCascade& a, const float* inA, float* outA, CSectionCascade& b,
                             const float* inB, float* outB, int n, bool wide);
+    static void runInterleavedWith(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
+                                   Direction direction, bool wide);
 
     int m_sectionCount = 0;
     double m_gain = 1.0;

@@ -1,8 +1,10 @@
 // Dynamics engine throughput: stereo 44.1 kHz in 1764-frame (40 ms) blocks,
 // 1, 3 and 5 bands, Classic and Complex, every band compressing. The counter
-// "xRealTime" is seconds of audio processed per second of CPU time on one
-// core. The plain reference of the splitter is measured beside the fast one.
+// "xRealTime" is the multiple of real time: seconds of audio processed per
+// second of this thread's CPU time, on one core. The plain reference of the
+// splitter is measured beside the fast one.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <random>
@@ -16,6 +18,19 @@ namespace {
 
 constexpr int kFrames = 1764;
 constexpr double kRate = 44100.0;
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A plain multiple, not a rate: audio seconds over the CPU seconds the
+// measured loop took.
+void reportRealTime(benchmark::State& state, double cpuSeconds) {
+    const double audioSeconds = static_cast<double>(state.iterations()) * kFrames / kRate;
+    state.counters["xRealTime"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
+}
 
 // Borders spread over the range (100 Hz, 500 Hz, 2 kHz, 8 kHz), so every
 // crossover filters at its full order.
@@ -41,14 +56,14 @@ void BM_Engine(benchmark::State& state) {
     std::uniform_real_distribution<float> u(-0.8f, 0.8f);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kFrames; ++i) in.at(c, static_cast<std::size_t>(i)) = u(rng);
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         e.applyParameters(&p);
         e.process(in.cp(), out.p(), kFrames, 0);
         e.updateMeter(&p);
         benchmark::DoNotOptimize(out.p()[0][0]);
     }
-    state.counters["xRealTime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+    reportRealTime(state, threadCpuSeconds() - start);
     state.SetLabel(mode ? "Complex" : "Classic");
 }
 BENCHMARK(BM_Engine)->ArgsProduct({{1, 3, 5}, {0, 1}})->ArgNames({"bands", "mode"});
@@ -69,6 +84,7 @@ void BM_Splitter(benchmark::State& state) {
     std::uniform_real_distribution<float> u(-0.8f, 0.8f);
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < kFrames; ++i) in.at(ch, static_cast<std::size_t>(i)) = u(rng);
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         if (reference) {
             s.processReference(in.cp(), out.p(), kFrames);
@@ -77,8 +93,7 @@ void BM_Splitter(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out.p()[0][0]);
     }
-    state.counters["xRealTime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kFrames / kRate, benchmark::Counter::kIsRate);
+    reportRealTime(state, threadCpuSeconds() - start);
     state.SetLabel(reference ? "reference" : "fast");
 }
 BENCHMARK(BM_Splitter)->Arg(0)->Arg(1)->ArgName("reference");

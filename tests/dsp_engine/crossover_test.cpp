@@ -230,6 +230,51 @@ TEST(SectionCascade, PairMatchesTwoPlainRunsBitForBit) {
     }
 }
 
+// Both channels in one buffer, in place, either direction: the wide loop (on
+// processors with AVX2) and the narrow one give the plain runs' samples and
+// keep the histories going from call to call. The lengths cross the lag
+// between the sections and its multiples.
+TEST(SectionCascade, InterleavedMatchesTwoPlainRunsBitForBit) {
+    using Direction = CSectionCascade::Direction;
+    for (double fp : {20.0, 100.0, 3000.0, 21900.0}) {  // 1, 2 sections, identity
+        for (Direction dir : {Direction::Forward, Direction::Backward}) {
+            for (bool wide : {true, false}) {
+                SCOPED_TRACE(testing::Message() << fp << " Hz, backward " << (dir == Direction::Backward)
+                                                << ", wide " << wide);
+                CFilterDesign d(4);
+                d.design(44100.0, -0.03, -30.0, fp, fp + 300.0, 4);
+                CSectionCascade refA(d.coefficients()), refB(d.coefficients());
+                CSectionCascade fastA(d.coefficients()), fastB(d.coefficients());
+                for (int n : {1, 7, 8, 9, 16, 23, 512, 1000}) {
+                    std::vector<float> a = noise(n, 1u + static_cast<unsigned>(n));
+                    std::vector<float> b = noise(n, 100u + static_cast<unsigned>(n));
+                    std::vector<float> pairs(2 * a.size());
+                    for (std::size_t i = 0; i < a.size(); ++i) {  // the gain is the caller's
+                        pairs[2 * i] = static_cast<float>(fastA.gain() * a[i]);
+                        pairs[2 * i + 1] = static_cast<float>(fastB.gain() * b[i]);
+                    }
+                    if (dir == Direction::Backward) {
+                        std::reverse(a.begin(), a.end());
+                        std::reverse(b.begin(), b.end());
+                    }
+                    refA.process(a.data(), a.data(), n);
+                    refB.process(b.data(), b.data(), n);
+                    if (wide) {
+                        CSectionCascade::processInterleaved(fastA, fastB, pairs.data(), n, dir);
+                    } else {
+                        CSectionCascade::processInterleavedNarrow(fastA, fastB, pairs.data(), n, dir);
+                    }
+                    for (int i = 0; i < n; ++i) {
+                        const std::size_t at = static_cast<std::size_t>(dir == Direction::Backward ? n - 1 - i : i);
+                        ASSERT_EQ(pairs[2 * at], a[static_cast<std::size_t>(i)]) << "n " << n << " i " << i;
+                        ASSERT_EQ(pairs[2 * at + 1], b[static_cast<std::size_t>(i)]) << "n " << n << " i " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // ---- crossover -------------------------------------------------------------
 
 struct Signal {
