@@ -231,9 +231,7 @@ public:
         SDL_Window* focus = SDL_GetMouseFocus();
         if (focus) {
             buttons = SDL_GetMouseState(&x, &y);
-            int wx = 0, wy = 0;
-            SDL_GetWindowPosition(focus, &wx, &wy);
-            state.cursor = Point{wx + x, wy + y};
+            state.cursor = screenPoint(SDL_GetWindowID(focus), x, y);
         } else {
             buttons = SDL_GetGlobalMouseState(&x, &y);
             state.cursor = Point{x, y};
@@ -267,12 +265,15 @@ private:
         bool exposed = true;
     };
 
+    // Window coordinates -> screen coordinates through our own record of where
+    // the window is (kept in step with the window manager's moves on X11; on
+    // Wayland, where no program learns its global position, it stays where we
+    // put it, which keeps the mapping consistent).
     Point screenPoint(std::uint32_t windowId, int x, int y) const {
         auto it = byId_.find(windowId);
         if (it == byId_.end()) return Point{x, y};
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(natives_.at(it->second).window, &wx, &wy);
-        return Point{wx + x, wy + y};
+        const Rect content = windowContentRect(it->second);
+        return Point{content.left + x, content.top + y};
     }
 
     void windowEvent(const SDL_WindowEvent& e) {
