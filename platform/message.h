@@ -6,12 +6,16 @@
 // thread's queue. Message numbers, parameter packing (low and high 16 bits)
 // and the order in which a queue hands messages out follow the desktop
 // conventions the upper layers were written against:
-//   1. messages sent from other threads (delivered while the receiver waits),
-//   2. posted messages, in order,
-//   3. input from the backend (mouse, keys, close requests),
-//   4. the quit message, once posted,
-//   5. paint for a window with a non-empty update region,
-//   6. timer messages whose period has passed (coalesced, never queued up).
+//   1. messages sent from other threads (handled while the receiver gets,
+//      peeks or waits),
+//   2. posted messages in the order they were posted — input from the
+//      backend (mouse, keys, close requests) is posted as it is pumped,
+//   3. the quit message, once posted,
+//   4. paint for a window with a non-empty update region (parents first),
+//   5. timer messages whose period has passed (a late timer fires once).
+// Default handling (defaultWindowProcedure): paint validates, close destroys,
+// a press on the scroll bar tracks it, the wheel scrolls the bar or goes to
+// the parent.
 
 #include <cstdint>
 
