@@ -80,6 +80,7 @@ public:
 private:
     static constexpr int kChunk = 256;
     class GainComputer;
+    class LaneKernel;
 
     float lookUp(float lvl) const;
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;

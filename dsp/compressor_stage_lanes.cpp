@@ -17,6 +17,7 @@
 #endif
 
 #include "dsp/compressor_stage.h"
+#include "dsp/cpu_features.h"
 
 namespace dsp {
 
@@ -82,6 +83,30 @@ inline int nearestDue(Ints interval, Ints counter) {
 
 }  // namespace
 
+// The body is compiled twice, for the baseline instruction set and for AVX2
+// (three-operand forms and blends instead of and/andnot/or selects, fewer
+// instructions per frame); processLanes picks one at run time.
+class CCompressorStage::LaneKernel {
+public:
+    static void runPlain(CCompressorStage* const* stages, float* const* const* bands, int count,
+                         int frames) {
+        run(stages, bands, count, frames);
+    }
+#if defined(__x86_64__)
+    __attribute__((target("avx2"))) static void runAvx2(CCompressorStage* const* stages,
+                                                        float* const* const* bands, int count,
+                                                        int frames) {
+        run(stages, bands, count, frames);
+    }
+#endif
+
+private:
+    // 2 .. kLanes stages.
+    [[gnu::always_inline]] static inline void run(CCompressorStage* const* stages,
+                                                  float* const* const* bands, int count,
+                                                  int frames);
+};
+
 void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                                     int frames) {
     while (count > kLanes) {
@@ -97,7 +122,17 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
         stages[0]->process(bands[0], bands[0], frames);
         return;
     }
+#if defined(__x86_64__)
+    if (cpuHasAvx2()) {
+        LaneKernel::runAvx2(stages, bands, count, frames);
+        return;
+    }
+#endif
+    LaneKernel::runPlain(stages, bands, count, frames);
+}
 
+inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
+                                              float* const* const* bands, int count, int frames) {
     // Unused lanes repeat the last stage's state and are never stored.
     CCompressorStage* lane[kLanes];
     for (int l = 0; l < kLanes; ++l) {

@@ -1,5 +1,7 @@
 #include "dsp/cpu_features.h"
 
+#include <atomic>
+
 namespace dsp {
 
 namespace {
@@ -14,9 +16,12 @@ bool detectAvx2() {
 }
 
 const bool kHaveAvx2 = detectAvx2();
+std::atomic<bool> g_avx2Allowed{true};
 
 }  // namespace
 
-bool cpuHasAvx2() { return kHaveAvx2; }
+bool cpuHasAvx2() { return kHaveAvx2 && g_avx2Allowed.load(std::memory_order_relaxed); }
+
+void allowAvx2(bool allowed) { g_avx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 }  // namespace dsp

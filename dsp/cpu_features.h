@@ -4,8 +4,13 @@
 
 namespace dsp {
 
-// Decided once at start-up (static initialisation), so the audio thread never
-// meets a guarded static or a CPUID instruction.
+// AVX2 present (detected once at start-up, during static initialisation, so
+// the audio thread never meets a guarded static or a CPUID instruction) and
+// not switched off with allowAvx2(false).
 bool cpuHasAvx2();
+
+// Lets tests run the baseline loops on a processor with AVX2 (allowed by
+// default). Switch it only while no audio is processed.
+void allowAvx2(bool allowed);
 
 }  // namespace dsp

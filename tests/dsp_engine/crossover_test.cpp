@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "dsp/cpu_features.h"
 #include "dsp/crossover.h"
 #include "dsp/crossover_biquad.h"
 #include "dsp/crossover_design.h"
@@ -328,9 +329,16 @@ TEST(Crossover, ZeroPhaseLowPassDelayedByHalfABlock) {
     EXPECT_EQ(x.latency(), 512);
 }
 
+// With and without the AVX2 loops (where the processor has them).
 TEST(Crossover, SideBySideMatchesReferenceOverBlocksAndRedesigns) {
-    for (int channels : {1, 2, 3}) {
-        SCOPED_TRACE(channels);
+    struct Avx2Back {
+        ~Avx2Back() { dsp::allowAvx2(true); }
+    } restore;
+    for (int run = 0; run < 6; ++run) {
+        const int channels = 1 + run % 3;
+        const bool avx2 = run < 3;
+        dsp::allowAvx2(avx2);
+        SCOPED_TRACE(testing::Message() << channels << " channels, AVX2 allowed " << avx2);
         const int block = 1764;
         CCrossover ref(channels, 44100, block, -1, 300.0f, 4);
         CCrossover fast(channels, 44100, block, -1, 300.0f, 4);
