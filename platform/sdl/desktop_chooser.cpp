@@ -87,25 +87,34 @@ Run runProgram(const std::vector<std::string>& args, const std::function<void()>
         return run;
     }
     run.started = true;
+    // Read until the chooser has ended, not only until end of file: a process
+    // forked by another thread meanwhile (a message box runs in one) may hold
+    // a copy of the pipe's write end.
     char buffer[4096];
+    int status = 0;
+    bool ended = false;
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, 30);
+        const int ready = ::poll(&p, 1, ended ? 0 : 30);
         if (ready > 0) {
             const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
             if (n > 0) {
                 if (run.output.size() < 65536) run.output.append(buffer, static_cast<std::size_t>(n));
                 continue;
             }
-            if (n == 0 || (n < 0 && errno != EINTR)) break;
-        } else if (ready < 0 && errno != EINTR) {
-            break;
+            if (n == 0 || errno != EINTR) break;
+            continue;
         }
-        if (keepAlive) keepAlive();
+        if (ready < 0 && errno != EINTR) break;
+        if (ended) break;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        ended = done == pid;
+        if (!ended && keepAlive) keepAlive();
     }
     ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (!ended) {
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

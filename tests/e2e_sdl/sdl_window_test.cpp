@@ -3,6 +3,7 @@
 // or a widget-style polling loop.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,13 +56,28 @@ int run(std::vector<std::string> args, std::string* output = nullptr) {
         close(fds[0]);
         return -1;
     }
+    // Read until the program has ended rather than until end of file: a
+    // process forked meanwhile (the message box runs in one) may still hold
+    // the pipe's write end.
     std::string out;
-    char buffer[1024];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
+    char buffer[4096];
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, ended ? 0 : 20) > 0) {
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n > 0) {
+                out.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+            if (n == 0) break;
+        }
+        if (ended) break;
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    close(fds[0]);
+    if (!ended) waitpid(pid, &status, 0);
     if (output) *output = out;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -291,6 +307,53 @@ TEST_F(SdlWindow, ScrollBarArrowOfARealWindowSendsLineSteps) {
     ASSERT_GE(codes.size(), 2u);
     EXPECT_EQ(codes.front(), kScrollLineDown);
     EXPECT_EQ(codes.back(), kScrollEndScroll);
+}
+
+TEST_F(SdlWindow, DraggingTheThumbOfARealWindowTracksToTheEnd) {
+    openWindow(kStyleVScroll);
+    setScrollRange(window_, 0, 1000, true);
+    g_seen.clear();
+    const std::string x = std::to_string(100 + 400 + kScrollBarWidth / 2);
+    const int thumbY = 100 + kScrollBarWidth + kScrollBarWidth / 2;
+    runWhile([&] {
+        ASSERT_FALSE(waitForXWindow("E2E Window").empty());
+        sleepMs(200);
+        xdo({"mousemove", x, std::to_string(thumbY)});
+        xdo({"mousedown", "1"});
+        for (int y = thumbY; y <= 100 + 300 + 40; y += 40) {  // on past the bottom
+            xdo({"mousemove", x, std::to_string(y)});
+            sleepMs(40);
+        }
+        xdo({"mouseup", "1"});
+        sleepMs(200);
+    });
+    std::vector<Message> scrolls;
+    for (const Message& m : g_seen) {
+        if (m.message == kMsgVScroll) scrolls.push_back(m);
+    }
+    ASSERT_GE(scrolls.size(), 3u);
+    EXPECT_EQ(lowWord(scrolls.front().wparam), kScrollThumbTrack);
+    const Message& final = scrolls[scrolls.size() - 2];
+    EXPECT_EQ(lowWord(final.wparam), kScrollThumbPosition);
+    EXPECT_EQ(highWord(final.wparam), 1000u);
+    EXPECT_EQ(lowWord(scrolls.back().wparam), kScrollEndScroll);
+}
+
+TEST_F(SdlWindow, MessageBoxFromAnotherThreadWhileTheLoopRuns) {
+    openWindow();
+    std::atomic<bool> returned{false};
+    runWhile([&] {
+        std::thread audio([&] {  // as a device error is reported from the audio side
+            showMessageBox("ERROR", "Output-Device busy", kMessageBoxTopMost);
+            returned = true;
+        });
+        const std::string id = waitForXWindow("ERROR");
+        EXPECT_FALSE(id.empty());
+        sleepMs(200);
+        xdo({"key", "--window", id, "Return"});
+        audio.join();
+    });
+    EXPECT_TRUE(returned.load());
 }
 
 TEST_F(SdlWindow, PopupMenuOverlayPicksAnItemWithTheMouse) {
