@@ -117,7 +117,14 @@ bool enqueue(ThreadId thread, const Message& msg) {
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         if (queue->ended) return false;
-        queue->posted.push_back(msg);
+        // Moves of the mouse are coalesced, as the desktop does: only where it
+        // is now matters, and a drag loop would otherwise leave hundreds.
+        if (msg.message == kMsgMouseMove && !queue->posted.empty() && queue->posted.back().message == kMsgMouseMove &&
+            queue->posted.back().window == msg.window) {
+            queue->posted.back() = msg;
+        } else {
+            queue->posted.push_back(msg);
+        }
     }
     wakeQueue(*queue);
     return true;

@@ -54,6 +54,18 @@ TEST_F(MessageQueue, PaintAndTimersComeOnlyWhenNothingIsPosted) {
     EXPECT_EQ(m.wparam, 7u);
 }
 
+TEST_F(MessageQueue, MouseMovesInARowAreCoalescedToTheLastOne) {
+    WindowHandle w = topLevel();
+    for (int x = 0; x < 5; ++x) postMessage(w, kMsgMouseMove, 0, makeLParam(x, 1));
+    postMessage(w, kMsgUser);
+    postMessage(w, kMsgMouseMove, 0, makeLParam(9, 9));
+    drain();
+    const auto moves = seen(kMsgMouseMove);
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].lparam, makeLParam(4, 1));
+    EXPECT_EQ(moves[1].lparam, makeLParam(9, 9));
+}
+
 TEST_F(MessageQueue, MessagesOfADestroyedWindowAreDropped) {
     WindowHandle w = topLevel();
     postMessage(w, kMsgUser);
