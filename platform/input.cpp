@@ -26,6 +26,7 @@ Window* modalOrNull() {
     return g_modal;
 }
 std::uint64_t g_lastPollUs = 0;
+bool g_pacing = true;
 
 constexpr unsigned kButtons = kHeldLeftButton | kHeldMiddleButton | kHeldRightButton;
 
@@ -81,6 +82,8 @@ void markDrawingWindows() {
 }  // namespace
 
 namespace detail {
+void setPollPacing(bool on) { g_pacing = on; }
+
 Window* setModalWindow(Window* w) {
     Window* old = g_modal;
     g_modal = w;
@@ -93,7 +96,7 @@ InputState pollInput() {
     Backend* backend = currentBackend();
     const std::uint64_t now = microseconds();
     const std::uint64_t interval = kPollIntervalMs * 1000ull;
-    if (g_lastPollUs != 0 && now - g_lastPollUs < interval) {
+    if (g_pacing && g_lastPollUs != 0 && now - g_lastPollUs < interval) {
         sleepMs(static_cast<unsigned>((interval - (now - g_lastPollUs) + 999) / 1000));
     }
     g_lastPollUs = microseconds();

@@ -50,6 +50,9 @@ struct Queue {
     bool quit = false;
     int quitCode = 0;
     bool ended = false;
+    // Set once the thread created a window: only such a thread looks through
+    // the window tree for paint (other threads must not touch it).
+    std::atomic<bool> ownsWindows{false};
 };
 
 std::uint64_t nowMs() { return microseconds() / 1000; }
@@ -172,7 +175,7 @@ Fetched fetch(Queue& queue, Message& out, bool remove) {
             return Fetched::Quit;
         }
     }
-    if (Window* w = detail::windowNeedingPaint(queue.id)) {
+    if (Window* w = queue.ownsWindows ? detail::windowNeedingPaint(queue.id) : nullptr) {
         out = Message{w, kMsgPaint, 0, 0, tickCount()};
         return Fetched::Message;
     }
@@ -403,7 +406,7 @@ void postToWindowThread(Window* w, const Message& msg) { enqueue(w->thread, msg)
 }  // namespace platform
 
 namespace platform::detail {
-void ensureOwnQueue() { ownQueue(); }
+void ensureOwnQueue() { ownQueue().ownsWindows = true; }
 }  // namespace platform::detail
 
 namespace platform::detail {

@@ -94,6 +94,9 @@ Window* hitTest(Point screen, bool* onScrollBar);
 // keys go to the dialog (null ends it). Returns the previous one.
 Window* setModalWindow(Window* w);
 
+// Whether polls sleep to keep their pace (on unless a headless test turns it off).
+void setPollPacing(bool on);
+
 // Marks the top-level window of w as changed (to be presented).
 void markDirty(Window* w);
 // Presents every changed visible top-level now (force) or when the last
@@ -108,7 +111,7 @@ Window* windowNeedingPaint(ThreadId thread);
 // Message queue hooks.
 bool isBackendThread();
 void setBackendThread(ThreadId thread);
-void ensureOwnQueue();
+void ensureOwnQueue();  // the calling thread gets a queue and owns windows from now on
 void discardQueuedFor(Window* w);   // drops posted messages and timers of a dying window
 void discardMouseMessages();        // of the calling thread's queue
 // Takes the first mouse button message (down or up, any window) out of the

@@ -31,6 +31,9 @@ struct InputStep {
 void setInputScript(std::vector<InputStep> steps);
 void appendInput(const InputStep& step);
 std::size_t remainingInput();
+// Polls keep the desktop's pace (kPollIntervalMs) unless turned off here, so a
+// long script can run at full speed. startHeadless turns pacing on again.
+void setPollPacing(bool on);
 // Sets the state now (no poll needed) and queues the button messages the change
 // implies: e.g. pressing the left button over a window posts kMsgLeftButtonDown.
 void setInput(const InputStep& state);

@@ -146,7 +146,10 @@ void startHeadless(int screenWidth, int screenHeight) {
     g_instance = backend.get();
     installBackend(std::move(backend));
     setMessageBoxHandler(&recordBox);
+    detail::setPollPacing(true);
 }
+
+void setPollPacing(bool on) { detail::setPollPacing(on); }
 
 void setInputScript(std::vector<InputStep> steps) {
     if (HeadlessBackend* b = instance()) b->script_.assign(steps.begin(), steps.end());

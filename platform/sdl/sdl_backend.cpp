@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <unordered_map>
 
 #include "platform/backend.h"
@@ -119,6 +121,7 @@ public:
         if (!n.shown) {
             SDL_ShowWindow(n.window);
             n.shown = true;
+            n.exposed = true;
         }
         // Raise when the window became the top of the z-order.
         WindowHandle top = nullptr;
@@ -134,6 +137,17 @@ public:
     void present(WindowHandle w, const Surface& pixels) override {
         auto it = natives_.find(w);
         if (it == natives_.end() || !it->second.window || !it->second.shown) return;
+        // Windows are marked changed whenever someone may have drawn; most
+        // idle passes draw nothing, and the X server need not hear of them.
+        Native& n = it->second;
+        const std::size_t count = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height());
+        if (!n.exposed && n.shownWidth == pixels.width() && n.lastShown.size() == count &&
+            std::equal(n.lastShown.begin(), n.lastShown.end(), pixels.data())) {
+            return;
+        }
+        n.lastShown.assign(pixels.data(), pixels.data() + count);
+        n.shownWidth = pixels.width();
+        n.exposed = false;
         SDL_Surface* target = SDL_GetWindowSurface(it->second.window);
         if (!target) return;
         const int width = std::min(target->w, pixels.width());
@@ -217,9 +231,7 @@ public:
         SDL_Window* focus = SDL_GetMouseFocus();
         if (focus) {
             buttons = SDL_GetMouseState(&x, &y);
-            int wx = 0, wy = 0;
-            SDL_GetWindowPosition(focus, &wx, &wy);
-            state.cursor = Point{wx + x, wy + y};
+            state.cursor = screenPoint(SDL_GetWindowID(focus), x, y);
         } else {
             buttons = SDL_GetGlobalMouseState(&x, &y);
             state.cursor = Point{x, y};
@@ -248,14 +260,20 @@ private:
         bool shown = false;
         Rect placed;
         std::string title;
+        std::vector<Pixel> lastShown;  // what the screen shows, to skip presents that change nothing
+        int shownWidth = 0;
+        bool exposed = true;
     };
 
+    // Window coordinates -> screen coordinates through our own record of where
+    // the window is (kept in step with the window manager's moves on X11; on
+    // Wayland, where no program learns its global position, it stays where we
+    // put it, which keeps the mapping consistent).
     Point screenPoint(std::uint32_t windowId, int x, int y) const {
         auto it = byId_.find(windowId);
         if (it == byId_.end()) return Point{x, y};
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(natives_.at(it->second).window, &wx, &wy);
-        return Point{wx + x, wy + y};
+        const Rect content = windowContentRect(it->second);
+        return Point{content.left + x, content.top + y};
     }
 
     void windowEvent(const SDL_WindowEvent& e) {
@@ -273,7 +291,10 @@ private:
             case SDL_WINDOWEVENT_FOCUS_GAINED: nativeWindowFocused(w); break;
             case SDL_WINDOWEVENT_EXPOSED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_SHOWN: nativeWindowExposed(w); break;
+            case SDL_WINDOWEVENT_SHOWN:
+                natives_[w].exposed = true;
+                nativeWindowExposed(w);
+                break;
             default: break;
         }
     }
@@ -287,6 +308,7 @@ private:
                 auto it = byId_.find(e.window.windowID);
                 if (it != byId_.end() && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                    natives_[it->second].exposed = true;
                     nativeWindowExposed(it->second);
                 }
             } else if (e.type == SDL_QUIT) {

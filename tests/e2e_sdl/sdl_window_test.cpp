@@ -2,6 +2,7 @@
 // xdotool from a second thread while the GUI thread runs its message loop
 // or a widget-style polling loop.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +37,9 @@ namespace {
 // if asked, its output.
 int run(std::vector<std::string> args, std::string* output = nullptr) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    // Close-on-exec: a program another thread starts meanwhile must not keep
+    // this pipe open (the read below would never end).
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
@@ -87,6 +90,17 @@ std::string waitForXWindow(const std::string& name, int timeoutMs = 10000) {
         sleepMs(50);
     }
     return "";
+}
+
+bool waitForXWindowGone(const std::string& name, int timeoutMs) {
+    const std::string quoted = " \"" + name + "\":";
+    const std::uint32_t start = tickCount();
+    while (tickCount() - start < static_cast<std::uint32_t>(timeoutMs)) {
+        std::string out;
+        if (run({"xwininfo", "-root", "-tree"}, &out) == 0 && out.find(quoted) == std::string::npos) return true;
+        sleepMs(50);
+    }
+    return false;
 }
 
 struct DragLog {
@@ -335,23 +349,35 @@ OpenFileRequest waveRequest(const std::string& folder) {
 }
 
 TEST_F(SdlWindow, DesktopChooserReturnsTheTypedPathAndEscapeCancels) {
+    if (run({"zenity", "--version"}) != 0) GTEST_SKIP() << "zenity is not installed";
     setenv("COMPRESSOR_DEMO_FILE_CHOOSER", "zenity", 1);
     const std::string folder = makeFolder("zenity");
     const std::string file = folder + "/take 1.wav";
     for (bool cancel : {false, true}) {
         std::thread driver([&] {
-            const std::string id = waitForXWindow("Open Wave", 20000);
+            const std::string id = waitForXWindow("Open Wave", 15000);
             ASSERT_FALSE(id.empty());
-            sleepMs(800);
-            xdo({"mousemove", "--window", id, "50", "50"});  // focus follows the pointer without a window manager
-            sleepMs(100);
-            if (cancel) {
-                xdo({"key", "Escape"});
-                return;
+            // The chooser may take a while to take keys on a busy machine: try
+            // again until it has gone.
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                sleepMs(500);
+                xdo({"mousemove", "--window", id, "50", "50"});
+                run({"timeout", "2", "xdotool", "windowfocus", "--sync", id});  // no window manager hands out the focus
+                sleepMs(100);
+                if (cancel) {
+                    xdo({"key", "Escape"});
+                } else {
+                    xdo({"key", "ctrl+l"});
+                    xdo({"type", "--delay", "20", file});
+                    sleepMs(300);
+                    xdo({"key", "Return"});
+                }
+                if (waitForXWindowGone("Open Wave", 3000)) return;
+                std::fprintf(stderr, "chooser attempt %d (%s) left it open\n", attempt, cancel ? "cancel" : "choose");
             }
-            xdo({"type", "--delay", "20", file});
-            sleepMs(300);
-            xdo({"key", "Return"});
+            ADD_FAILURE() << "the chooser did not close";
+            std::string pid;  // end the chooser this test started, so the test fails instead of hanging
+            if (run({"xdotool", "getwindowpid", id}, &pid) == 0 && !pid.empty()) run({"kill", pid.substr(0, pid.find('\n'))});
         });
         const std::optional<std::string> chosen = showOpenFileDialog(waveRequest(folder));
         driver.join();

@@ -70,8 +70,15 @@ TEST(MessageThreads, PostsSendsAndThreadMessagesFromManyThreadsAllArrive) {
     }
     Message m;
     const std::uint32_t start = tickCount();
+    int turns = 0;
     while ((finished < kThreads || g_posted < kThreads * kEach) && tickCount() - start < 20000) {
         if (getMessage(m)) dispatchMessage(m);
+        // Windows come and go on this thread while the others post and wait.
+        if (++turns % 20 == 0) {
+            WindowHandle extra = createWindow("THREADWND", "", kStyleVisible, 0, 0, 0, 10, 10, nullptr);
+            invalidateRect(extra, nullptr, true);
+            destroyWindow(extra);
+        }
     }
     for (auto& s : senders) s.join();
     postThreadMessage(worker.id(), kMsgQuit);

@@ -3,6 +3,7 @@
 // A stand-in "zenity" on PATH records what it was given.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,10 @@ namespace fs = std::filesystem;
 class DesktopChooser : public ::testing::Test {
 protected:
     void SetUp() override {
-        bin_ = fs::path(::testing::TempDir()) / "fake-choosers";
+        // One folder per test process: CTest runs the cases side by side.
+        bin_ = fs::path(::testing::TempDir()) /
+               ("fake-choosers-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(::getpid()));
         fs::create_directories(bin_);
         argsFile_ = (bin_ / "args.txt").string();
         oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -29,7 +33,11 @@ protected:
         setenv("FAKE_ARGS_FILE", argsFile_.c_str(), 1);
         unsetenv("COMPRESSOR_DEMO_FILE_CHOOSER");
     }
-    void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+    void TearDown() override {
+        setenv("PATH", oldPath_.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(bin_, ec);
+    }
 
     void fake(const std::string& name, const std::string& answer, int status) {
         const fs::path p = bin_ / name;

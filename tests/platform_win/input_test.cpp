@@ -79,10 +79,15 @@ TEST_F(Input, KeysGoToTheActiveWindow) {
     EXPECT_EQ(seen(kMsgKeyDown)[0].wparam, WParam{kKeySpace});
 }
 
-TEST_F(Input, PollsArePacedSoALoopDoesNotSpin) {
+TEST_F(Input, PollsArePacedSoALoopDoesNotSpinUnlessATestSaysSo) {
     const std::uint64_t start = microseconds();
     for (int i = 0; i < 25; ++i) heldKeys();
     EXPECT_GE(microseconds() - start, 24u * kPollIntervalMs * 1000u - 2000u);
+    headless::setPollPacing(false);
+    const std::uint64_t fast = microseconds();
+    for (int i = 0; i < 25; ++i) heldKeys();
+    EXPECT_LT(microseconds() - fast, 24u * kPollIntervalMs * 1000u / 2);
+    headless::setPollPacing(true);
 }
 
 TEST_F(Input, PollsPresentWhatWasDrawnMeanwhile) {

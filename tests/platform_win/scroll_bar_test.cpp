@@ -16,7 +16,7 @@ protected:
         drain();
         log_.clear();
         // Like the info window: the window decides the position.
-        on_[kMsgVScroll] = [this](WindowHandle w, WParam wparam, LParam) {
+        on_[kMsgVScroll] = [](WindowHandle w, WParam wparam, LParam) {
             const int code = static_cast<int>(lowWord(wparam));
             int pos = scrollPos(w);
             if (code == kScrollLineDown) pos += 1;
