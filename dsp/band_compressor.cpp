@@ -70,15 +70,15 @@ void CBandCompressor::processReference(float* const* band, int frames) {
 
 void CBandCompressor::processBands(CBandCompressor* const* compressors, float* const* const* bands,
                                    int count, int frames) {
-    // In groups of up to four bands: stage A of each band in the lanes, then
+    // In groups of up to laneCount() bands: stage A of each band in the lanes, then
     // stage B of those in Complex mode (a band's stage B sees its stage A's
     // whole output, as in process()). A band left alone runs process(),
     // which overlaps its own two stages.
-    constexpr int kLanes = CCompressorStage::kLanes;
-    CCompressorStage* stages[kLanes];
-    float* const* io[kLanes];
-    for (int first = 0; first < count; first += kLanes) {
-        const int batch = std::min(kLanes, count - first);
+    const int lanes = CCompressorStage::laneCount();
+    CCompressorStage* stages[CCompressorStage::kMaxLanes];
+    float* const* io[CCompressorStage::kMaxLanes];
+    for (int first = 0; first < count; first += lanes) {
+        const int batch = std::min(lanes, count - first);
         if (batch == 1) {
             compressors[first]->process(bands[first], frames);
             continue;

@@ -38,9 +38,7 @@ public:
 
     // Every compressor on its own band (bands[i] belongs to compressors[i]),
     // in place: the same samples as each one's process, with the stages of
-    // up to four bands side by side in vector lanes (for the splitter's five
-    // bands about a tenth (Complex) to a fifth (Classic) less time than one
-    // after the other).
+    // up to four bands (eight with AVX2) side by side in vector lanes.
     static void processBands(CBandCompressor* const* compressors, float* const* const* bands, int count,
                              int frames);
 

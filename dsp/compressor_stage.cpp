@@ -216,20 +216,7 @@ public:
     }
 
 private:
-    // As CCompressorStage::lookUp, inlined; the rounding avoids a library
-    // call, which would force the state out of registers around it.
-    [[gnu::always_inline]] inline float lookUp(float lvl) const {
-        if (!(lvl <= 1.0f)) {
-            return m_table[kTableSize - 1];
-        }
-        const float x = 254.0f * lvl;
-        // Round to nearest, ties to even, for 0 <= x < 2^23: adding and taking
-        // away 2^23 leaves no fraction bits (the same as std::nearbyint).
-        const float shifted = x + 8388608.0f;
-        const float rounded = shifted - 8388608.0f;
-        const int j = static_cast<int>(rounded);
-        return m_table[j] + (m_table[j + 1] - m_table[j]) * (x - rounded);
-    }
+    [[gnu::always_inline]] inline float lookUp(float lvl) const { return lookUpInline(m_table, lvl); }
 
     CCompressorStage& m_stage;
     const float* m_table;

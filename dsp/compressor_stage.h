@@ -67,13 +67,15 @@ public:
     static void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
                                 int frames);
 
-    // Up to kLanes stages, each in place on its own band (bands[i] belongs to
-    // stages[i]), with the same samples as each one's process. The stages'
-    // detector and gain recurrences, bound by the latency of each frame's
-    // multiply-add, run side by side in the lanes of one vector: four stages
-    // take about twice the time of one. count above kLanes is taken in
-    // groups.
-    static constexpr int kLanes = 4;
+    // Up to laneCount() stages, each in place on its own band (bands[i]
+    // belongs to stages[i]), with the same samples as each one's process. The
+    // stages' detector and gain recurrences, bound by the latency of each
+    // frame's multiply-add, run side by side in the lanes of one vector: four
+    // stages take about twice the time of one. count above laneCount() is
+    // taken in groups.
+    static constexpr int kLanes = 4;     // baseline instruction set
+    static constexpr int kMaxLanes = 8;  // with AVX2
+    static int laneCount();
     static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                              int frames);
 
@@ -83,6 +85,20 @@ private:
     class LaneKernel;
 
     float lookUp(float lvl) const;
+    // lookUp on a table, inlined: the rounding avoids a library call, which
+    // would force the fast loops' state out of registers around it. Round to
+    // nearest, ties to even, for 0 <= x < 2^23: adding and taking away 2^23
+    // leaves no fraction bits (the same as std::nearbyint).
+    static float lookUpInline(const float* table, float lvl) {
+        if (!(lvl <= 1.0f)) {
+            return table[kTableSize - 1];
+        }
+        const float x = 254.0f * lvl;
+        const float shifted = x + 8388608.0f;
+        const float rounded = shifted - 8388608.0f;
+        const int j = static_cast<int>(rounded);
+        return table[j] + (table[j + 1] - table[j]) * (x - rounded);
+    }
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
     void applyGains(const float* const* in, float* const* out, int offset, int frames,
                     const float* gains);

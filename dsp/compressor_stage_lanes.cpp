@@ -2,11 +2,15 @@
 // of one vector.
 //
 // The detector and gain recurrences of one stage are bound by the latency
-// of a multiply and an add per frame, not by the work; four independent
-// stages (the bands of the splitter) can share that latency. Each lane does
-// exactly the reference's operations (IEEE multiply, add, compare, select),
-// so every lane's samples equal that stage's own process(). The evaluations
-// (square root and table lookup, once per interval) run lane by lane.
+// of a multiply and an add per frame, not by the work; independent stages
+// (the bands of the splitter) can share that latency. Each lane does exactly
+// the reference's operations (IEEE multiply, add, compare, select), so every
+// lane's samples equal that stage's own process(). The evaluations (square
+// root and table lookup, once per interval) run lane by lane.
+//
+// The body is compiled twice: four lanes for the baseline instruction set,
+// and eight lanes for AVX2 (blends instead of and/andnot/or selects, and all
+// five bands of the splitter in one pass); processLanes picks one at run time.
 //
 // Uses the vector extension of gcc and clang; other compilers run the
 // stages one after the other.
@@ -15,105 +19,184 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define COMPRESSOR_LANES_AVX2 1
+#endif
 
 #include "dsp/compressor_stage.h"
 #include "dsp/cpu_features.h"
 
 namespace dsp {
 
+int CCompressorStage::laneCount() {
+#ifdef COMPRESSOR_LANES_AVX2
+    if (cpuHasAvx2()) return kMaxLanes;
+#endif
+    return kLanes;
+}
+
 #if defined(__GNUC__)
 
 namespace {
 
-using Floats = float __attribute__((vector_size(16)));
-using Ints = int __attribute__((vector_size(16)));
-static_assert(CCompressorStage::kLanes == 4, "one 16-byte vector of lanes");
+template <int W>
+struct LaneTypes;
+template <>
+struct LaneTypes<4> {
+    typedef float Floats __attribute__((vector_size(16)));
+    typedef int Ints __attribute__((vector_size(16)));
+};
+template <>
+struct LaneTypes<8> {
+    typedef float Floats __attribute__((vector_size(32)));
+    typedef int Ints __attribute__((vector_size(32)));
+};
 
 // Four rows of four floats become four columns: frame k of every lane from
 // k of every lane's array, and back.
-inline void transpose(const float* r0, const float* r1, const float* r2, const float* r3, Floats* out) {
+inline void transpose4(const float* const* rows, int k, LaneTypes<4>::Floats* out) {
+    using Floats = LaneTypes<4>::Floats;
 #if defined(__SSE2__)
-    __m128 a = _mm_loadu_ps(r0), b = _mm_loadu_ps(r1), c = _mm_loadu_ps(r2), d = _mm_loadu_ps(r3);
+    __m128 a = _mm_loadu_ps(rows[0] + k), b = _mm_loadu_ps(rows[1] + k);
+    __m128 c = _mm_loadu_ps(rows[2] + k), d = _mm_loadu_ps(rows[3] + k);
     _MM_TRANSPOSE4_PS(a, b, c, d);
     out[0] = reinterpret_cast<Floats>(a);
     out[1] = reinterpret_cast<Floats>(b);
     out[2] = reinterpret_cast<Floats>(c);
     out[3] = reinterpret_cast<Floats>(d);
 #else
-    for (int k = 0; k < 4; ++k) {
-        out[k] = Floats{r0[k], r1[k], r2[k], r3[k]};
-    }
+    for (int j = 0; j < 4; ++j) out[j] = Floats{rows[0][k + j], rows[1][k + j], rows[2][k + j], rows[3][k + j]};
 #endif
 }
 
-inline void transposeBack(const Floats* in, float* r0, float* r1, float* r2, float* r3) {
+inline void transposeBack4(const LaneTypes<4>::Floats* in, float* const* rows, int k) {
 #if defined(__SSE2__)
     __m128 a = reinterpret_cast<__m128>(in[0]), b = reinterpret_cast<__m128>(in[1]);
     __m128 c = reinterpret_cast<__m128>(in[2]), d = reinterpret_cast<__m128>(in[3]);
     _MM_TRANSPOSE4_PS(a, b, c, d);
-    _mm_storeu_ps(r0, a);
-    _mm_storeu_ps(r1, b);
-    _mm_storeu_ps(r2, c);
-    _mm_storeu_ps(r3, d);
+    _mm_storeu_ps(rows[0] + k, a);
+    _mm_storeu_ps(rows[1] + k, b);
+    _mm_storeu_ps(rows[2] + k, c);
+    _mm_storeu_ps(rows[3] + k, d);
 #else
-    for (int k = 0; k < 4; ++k) {
-        r0[k] = in[k][0];
-        r1[k] = in[k][1];
-        r2[k] = in[k][2];
-        r3[k] = in[k][3];
-    }
+    for (int j = 0; j < 4; ++j)
+        for (int l = 0; l < 4; ++l) rows[l][k + j] = in[j][l];
 #endif
 }
 
-// The larger of s and m, m when s is not a number: the reference's
-// "if (s > m) m = s".
-inline Floats larger(Floats s, Floats m) {
-#if defined(__SSE2__)
-    return reinterpret_cast<Floats>(_mm_max_ps(reinterpret_cast<__m128>(s), reinterpret_cast<__m128>(m)));
-#else
-    return s > m ? s : m;
-#endif
+#ifdef COMPRESSOR_LANES_AVX2
+// Eight rows of eight floats to eight columns and back (an involution).
+__attribute__((target("avx2"))) inline void transpose8(__m256* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, 0x44), u5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, 0x44), u7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
 }
+
+__attribute__((target("avx2"))) inline void transpose8(const float* const* rows, int k,
+                                                       LaneTypes<8>::Floats* out) {
+    __m256 r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(rows[l] + k);
+    transpose8(r);
+    for (int j = 0; j < 8; ++j) out[j] = reinterpret_cast<LaneTypes<8>::Floats>(r[j]);
+}
+
+__attribute__((target("avx2"))) inline void transposeBack8(const LaneTypes<8>::Floats* in,
+                                                           float* const* rows, int k) {
+    __m256 r[8];
+    for (int j = 0; j < 8; ++j) r[j] = reinterpret_cast<__m256>(in[j]);
+    transpose8(r);
+    for (int l = 0; l < 8; ++l) _mm256_storeu_ps(rows[l] + k, r[l]);
+}
+#endif
 
 // Frames until the first lane's evaluation is due (0: due now).
-inline int nearestDue(Ints interval, Ints counter) {
+template <int W, class Ints>
+inline int nearestDue(const Ints& interval, const Ints& counter) {
     const Ints left = interval - counter;
-    return std::max(std::min(std::min(left[0], left[1]), std::min(left[2], left[3])), 0);
+    int due = left[0];
+    for (int l = 1; l < W; ++l) due = std::min(due, static_cast<int>(left[l]));
+    return std::max(due, 0);
 }
 
 }  // namespace
 
-// The body is compiled twice, for the baseline instruction set and for AVX2
-// (three-operand forms and blends instead of and/andnot/or selects, fewer
-// instructions per frame); processLanes picks one at run time.
 class CCompressorStage::LaneKernel {
 public:
     static void runPlain(CCompressorStage* const* stages, float* const* const* bands, int count,
                          int frames) {
-        run(stages, bands, count, frames);
+        run<4>(stages, bands, count, frames);
     }
-#if defined(__x86_64__)
+#ifdef COMPRESSOR_LANES_AVX2
+    // Up to four stages in four lanes, more in eight.
     __attribute__((target("avx2"))) static void runAvx2(CCompressorStage* const* stages,
                                                         float* const* const* bands, int count,
                                                         int frames) {
-        run(stages, bands, count, frames);
+        if (count <= kLanes) {
+            run<4>(stages, bands, count, frames);
+        } else {
+            run<8>(stages, bands, count, frames);
+        }
     }
 #endif
 
 private:
-    // 2 .. kLanes stages.
+    template <int W>
+    static void transposeIn(const float* const* rows, int k, typename LaneTypes<W>::Floats* out);
+    template <int W>
+    static void transposeOut(const typename LaneTypes<W>::Floats* in, float* const* rows, int k);
+
+    // 2 .. W stages.
+    template <int W>
     [[gnu::always_inline]] static inline void run(CCompressorStage* const* stages,
                                                   float* const* const* bands, int count,
                                                   int frames);
 };
 
+template <>
+[[gnu::always_inline]] inline void CCompressorStage::LaneKernel::transposeIn<4>(
+    const float* const* rows, int k, LaneTypes<4>::Floats* out) {
+    transpose4(rows, k, out);
+}
+template <>
+[[gnu::always_inline]] inline void CCompressorStage::LaneKernel::transposeOut<4>(
+    const LaneTypes<4>::Floats* in, float* const* rows, int k) {
+    transposeBack4(in, rows, k);
+}
+#ifdef COMPRESSOR_LANES_AVX2
+template <>
+__attribute__((target("avx2"))) inline void CCompressorStage::LaneKernel::transposeIn<8>(
+    const float* const* rows, int k, LaneTypes<8>::Floats* out) {
+    transpose8(rows, k, out);
+}
+template <>
+__attribute__((target("avx2"))) inline void CCompressorStage::LaneKernel::transposeOut<8>(
+    const LaneTypes<8>::Floats* in, float* const* rows, int k) {
+    transposeBack8(in, rows, k);
+}
+#endif
+
 void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                                     int frames) {
-    while (count > kLanes) {
-        processLanes(stages, bands, kLanes, frames);
-        stages += kLanes;
-        bands += kLanes;
-        count -= kLanes;
+    const int width = laneCount();
+    while (count > width) {
+        processLanes(stages, bands, width, frames);
+        stages += width;
+        bands += width;
+        count -= width;
     }
     if (count <= 0) {
         return;
@@ -122,8 +205,8 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
         stages[0]->process(bands[0], bands[0], frames);
         return;
     }
-#if defined(__x86_64__)
-    if (cpuHasAvx2()) {
+#ifdef COMPRESSOR_LANES_AVX2
+    if (width == kMaxLanes) {
         LaneKernel::runAvx2(stages, bands, count, frames);
         return;
     }
@@ -131,17 +214,20 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
     LaneKernel::runPlain(stages, bands, count, frames);
 }
 
+template <int W>
 inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
                                               float* const* const* bands, int count, int frames) {
+    using Floats = typename LaneTypes<W>::Floats;
+    using Ints = typename LaneTypes<W>::Ints;
     // Unused lanes repeat the last stage's state and are never stored.
-    CCompressorStage* lane[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
+    CCompressorStage* lane[W];
+    for (int l = 0; l < W; ++l) {
         lane[l] = stages[std::min(l, count - 1)];
     }
     Floats powerShare, powerCoefficient, attackShare, attackCoefficient, releaseShare, releaseCoefficient;
     Floats smoothed, maximum, gain, target, level;
     Ints n, interval, counter, hold;
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < W; ++l) {
         const CCompressorStage& st = *lane[l];
         powerCoefficient[l] = st.m_powerCoefficient;
         powerShare[l] = 1.0f - st.m_powerCoefficient;
@@ -159,55 +245,59 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
         counter[l] = st.m_counter;
         hold[l] = st.m_holdCounter;
     }
-    const Ints zero = {0, 0, 0, 0};
-    const Ints one = {1, 1, 1, 1};
-    int untilDue = nearestDue(interval, counter);
+    const Ints zero = Ints{} * 0;
+    const Ints one = zero + 1;
+    int untilDue = nearestDue<W>(interval, counter);
 
-    alignas(16) float power[kLanes][kChunk];
-    alignas(16) float gains[kLanes][kChunk];
-    alignas(16) Floats interleaved[kChunk];
+    alignas(32) float power[W][kChunk];
+    alignas(32) float gains[W][kChunk];
+    alignas(32) Floats interleaved[kChunk];
+    float* powerRows[W];
+    float* gainRows[W];
+    for (int l = 0; l < W; ++l) {
+        powerRows[l] = power[std::min(l, count - 1)];  // unused lanes read the last one's
+        gainRows[l] = gains[l];
+    }
 
     for (int offset = 0; offset < frames; offset += kChunk) {
         const int m = std::min(kChunk, frames - offset);
         for (int l = 0; l < count; ++l) {
             lane[l]->detectPeaks(bands[l], offset, m, power[l]);
         }
-        for (int l = count; l < kLanes; ++l) {
-            std::copy_n(power[count - 1], m, power[l]);
-        }
-        // Whole groups of four frames (the arrays hold kChunk, a multiple
-        // of four; frames past m are computed but not used).
-        const int rounded = (m + 3) & ~3;
+        // Whole groups of W frames (the arrays hold kChunk, a multiple of
+        // W; frames past m are computed but not used).
+        const int rounded = (m + W - 1) & ~(W - 1);
         for (int k = m; k < rounded; ++k) {
-            for (int l = 0; l < kLanes; ++l) {
+            for (int l = 0; l < count; ++l) {
                 power[l][k] = 1e-12f;
             }
         }
-        for (int k = 0; k < rounded; k += 4) {
-            transpose(power[0] + k, power[1] + k, power[2] + k, power[3] + k, interleaved + k);
+        for (int k = 0; k < rounded; k += W) {
+            transposeIn<W>(powerRows, k, interleaved + k);
         }
 
         for (int k = 0; k < m; ++k) {
             smoothed = powerShare * interleaved[k] + powerCoefficient * smoothed;
-            maximum = larger(smoothed, maximum);
+            // The reference's "if (s > m) m = s" (m kept when s is not a number).
+            maximum = smoothed > maximum ? smoothed : maximum;
 
             // A lane evaluates when its counter reaches its interval; the
             // scalar countdown to the nearest one keeps the lanes' counters
             // out of the per-frame test.
             if (untilDue <= 0) {
-                for (int l = 0; l < kLanes; ++l) {
+                for (int l = 0; l < W; ++l) {
                     if (counter[l] >= interval[l]) {
                         const CCompressorStage& st = *lane[l];
                         const float lvl =
                             std::sqrt(st.m_weight * smoothed[l] + (1.0f - st.m_weight) * maximum[l]);
                         level[l] = lvl * gain[l];
-                        target[l] = st.lookUp(lvl);
+                        target[l] = lookUpInline(st.m_table, lvl);
                         maximum[l] = 1e-12f;
                         counter[l] = 0;
                     }
                 }
                 counter += one;
-                untilDue = nearestDue(interval, counter);
+                untilDue = nearestDue<W>(interval, counter);
             } else {
                 counter += one;
                 --untilDue;
@@ -222,8 +312,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
             interleaved[k] = gain;
         }
 
-        for (int k = 0; k < rounded; k += 4) {
-            transposeBack(interleaved + k, gains[0] + k, gains[1] + k, gains[2] + k, gains[3] + k);
+        for (int k = 0; k < rounded; k += W) {
+            transposeOut<W>(interleaved + k, gainRows, k);
         }
         for (int l = 0; l < count; ++l) {
             lane[l]->applyGains(bands[l], bands[l], offset, m, gains[l]);

@@ -18,7 +18,9 @@
 // natural time order: L zeros, then the block. The backward pass runs over it
 // from the end, in place; the tail is joined where the spill-over landed, in
 // the first L pairs; the forward pass then runs over the first F pairs. Nothing
-// is reversed or copied between the passes.
+// is reversed or copied between the passes. The tail is kept in time order.
+// process and processReference share the tail and the cascades' histories, so
+// either may follow the other on the same crossover.
 //
 // The crossover always works on whole blocks of F samples. Buffers are taken
 // at construction; process, setFrequency and reset allocate nothing.

@@ -12,12 +12,15 @@
 // decaying tails never reach very small numbers. A cascade writes every
 // section's output as float before the next section reads it.
 //
-// processPair runs two cascades with the same coefficients (the two channels
-// of a crossover) side by side and gives exactly the results of two process
-// calls; process stays the plain reference. The two channels share a vector
-// of doubles; with two sections on a processor with AVX2 all four
-// recursions share one wider vector, the second section running a few
-// samples behind the first (see crossover_biquad.cpp).
+// processPair and processInterleaved run two cascades with the same
+// coefficients (the two channels of a crossover) side by side and give
+// exactly the results of two process calls; process stays the plain
+// reference. The two channels share a vector of doubles; with two sections
+// on a processor with AVX2 all four recursions share one wider vector, the
+// second section running a few samples behind the first. The crossover uses
+// processInterleaved (crossover_biquad_interleaved.cpp), whose pairs cost one
+// load and one store each; processPair, on separate buffers, is
+// crossover_biquad.cpp.
 #pragma once
 
 #include "dsp/crossover_design.h"

@@ -361,6 +361,30 @@ TEST(Crossover, SideBySideMatchesReferenceOverBlocksAndRedesigns) {
     }
 }
 
+// The fast and the plain form keep the same tail and histories: taking
+// turns on one crossover gives the plain form's samples.
+TEST(Crossover, FastAndReferenceMayTakeTurns) {
+    const int block = 512;
+    CCrossover ref(2, 44100, block, -1, 700.0f, 4);
+    CCrossover mixed(2, 44100, block, -1, 700.0f, 4);
+    unsigned seed = 70;
+    for (int b = 0; b < 6; ++b) {
+        Signal in(2, block), expect(2, block), got(2, block);
+        for (auto& d : in.data) {
+            const std::vector<float> n = noise(block, seed++);
+            std::copy(n.begin(), n.end(), d.begin());
+        }
+        ref.processReference(in.cp(), expect.p());
+        if (b % 2 == 0) {
+            mixed.process(in.cp(), got.p());
+        } else {
+            mixed.processReference(in.cp(), got.p());
+        }
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(got.data[static_cast<std::size_t>(c)], expect.data[static_cast<std::size_t>(c)]) << "block " << b;
+    }
+}
+
 // A border at half the sample rate skips the filter passes; in place, and
 // across a move to a real border, it stays sample for sample the reference.
 TEST(Crossover, PassThroughBorderMatchesReferenceInPlace) {
