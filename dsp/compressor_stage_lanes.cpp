@@ -25,6 +25,7 @@
 #endif
 
 #include "dsp/compressor_stage.h"
+#include "dsp/compressor_stage_passes.h"
 #include "dsp/cpu_features.h"
 
 namespace dsp {

@@ -1,0 +1,125 @@
+// compressor_stage_passes.h: the per-channel passes of CCompressorStage's
+// fast form (peak detection, look-ahead lines and gains), for its own .cpp
+// files only.
+//
+// Defined here, always inlined, so that each caller compiles them for its
+// own instruction set: the lanes loop built for AVX2 gets them at twice the
+// width, the others at the baseline width.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/compressor_stage.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define COMPRESSOR_PASS [[gnu::always_inline]] inline
+#else
+#define COMPRESSOR_PASS inline
+#endif
+
+namespace dsp {
+
+namespace compressorpasses {
+constexpr float kPeakFloor = 1e-6f;  // peak magnitude floor: power >= 1e-12
+}  // namespace compressorpasses
+
+COMPRESSOR_PASS void CCompressorStage::detectPeaks(const float* const* in, int offset, int frames, float* power) const {
+    float* __restrict peak = power;
+    if (m_channels == 0) {
+        std::fill_n(peak, frames, compressorpasses::kPeakFloor * compressorpasses::kPeakFloor);
+        return;
+    }
+    // The same maxima in the same order as the reference: floor, channel 0,
+    // channel 1, ...
+    const float* x0 = in[0] + offset;
+    if (m_channels == 2) {
+        // Stereo, the common case, in one pass.
+        const float* x1 = in[1] + offset;
+        for (int k = 0; k < frames; ++k) {
+            const float p = std::max(std::max(compressorpasses::kPeakFloor, std::fabs(x0[k])), std::fabs(x1[k]));
+            peak[k] = p * p;
+        }
+        return;
+    }
+    for (int k = 0; k < frames; ++k) {
+        peak[k] = std::max(compressorpasses::kPeakFloor, std::fabs(x0[k]));
+    }
+    for (int c = 1; c < m_channels; ++c) {
+        const float* x = in[c] + offset;
+        for (int k = 0; k < frames; ++k) {
+            peak[k] = std::max(peak[k], std::fabs(x[k]));
+        }
+    }
+    for (int k = 0; k < frames; ++k) {
+        peak[k] = peak[k] * peak[k];
+    }
+}
+
+namespace compressorpasses {
+
+// One run of the look-ahead line in which neither position wraps: each frame
+// reads line[j + 1] (written n - 1 frames ago), then stores its input at
+// line[j]. Reading ahead of the writes lets the loop run vectorised; in and
+// out are the same memory, read before written at the same index.
+COMPRESSOR_PASS void delayRunInPlace(float* io, float* __restrict line, const float* __restrict gains, int run) {
+    for (int j = 0; j < run; ++j) {
+        const float x = io[j];
+        io[j] = line[j + 1] * gains[j];
+        line[j] = x;
+    }
+}
+
+COMPRESSOR_PASS void delayRun(const float* __restrict x, float* __restrict y, float* __restrict line,
+              const float* __restrict gains, int run) {
+    for (int j = 0; j < run; ++j) {
+        y[j] = line[j + 1] * gains[j];
+        line[j] = x[j];
+    }
+}
+
+}  // namespace compressorpasses
+
+COMPRESSOR_PASS void CCompressorStage::applyGains(const float* const* in, float* const* out, int offset, int frames,
+                                  const float* gains) {
+    const int n = m_delayLength;
+    int write = m_writeIndex;
+    for (int c = 0; c < m_channels; ++c) {
+        float* line = m_lines.get() + static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
+        const float* x = in[c] + offset;
+        float* y = out[c] + offset;
+        write = m_writeIndex;
+        if (n == 1) {
+            // Written and read in the same slot: no delay.
+            for (int k = 0; k < frames; ++k) {
+                line[0] = x[k];
+                y[k] = line[0] * gains[k];
+            }
+            continue;
+        }
+        const bool inPlace = x == y;
+        int k = 0;
+        while (k < frames) {
+            if (write == n - 1) {
+                // The read position wraps to the start of the line.
+                const float sample = x[k];
+                y[k] = line[0] * gains[k];
+                line[n - 1] = sample;
+                write = 0;
+                ++k;
+                continue;
+            }
+            const int run = std::min(frames - k, n - 1 - write);
+            if (inPlace) {
+                compressorpasses::delayRunInPlace(y + k, line + write, gains + k, run);
+            } else {
+                compressorpasses::delayRun(x + k, y + k, line + write, gains + k, run);
+            }
+            write += run;
+            k += run;
+        }
+    }
+    m_writeIndex = write;
+}
+
+}  // namespace dsp
