@@ -12,15 +12,12 @@
 // decaying tails never reach very small numbers. A cascade writes every
 // section's output as float before the next section reads it.
 //
-// processPair and processInterleaved run two cascades with the same
-// coefficients (the two channels of a crossover) side by side and give
-// exactly the results of two process calls; process stays the plain
-// reference. The two channels share a vector of doubles; with two sections
-// on a processor with AVX2 all four recursions share one wider vector, the
-// second section running a few samples behind the first. The crossover uses
-// processInterleaved (crossover_biquad_interleaved.cpp), whose pairs cost one
-// load and one store each; processPair, on separate buffers, is
-// crossover_biquad.cpp.
+// processInterleaved runs two cascades with the same coefficients (the two
+// channels of a crossover) side by side and gives exactly the results of two
+// process calls; process stays the plain reference. The two channels share a
+// vector of doubles; with two sections on a processor with AVX2 all four
+// recursions share one wider vector, the second section running a few samples
+// behind the first (crossover_biquad_interleaved.cpp).
 #pragma once
 
 #include "dsp/crossover_design.h"
@@ -78,15 +75,6 @@ public:
     double gain() const { return m_gain; }
     const CBiquad& section(int i) const { return m_sections[i]; }
 
-    // a and b must hold the same coefficients (loaded from the same block);
-    // equals a.process(inA, outA, n); b.process(inB, outB, n).
-    static void processPair(CSectionCascade& a, const float* inA, float* outA,
-                            CSectionCascade& b, const float* inB, float* outB, int n);
-    // The same without the AVX loop: what processPair does on processors
-    // without AVX2 (kept callable so it is tested on every machine).
-    static void processPairNarrow(CSectionCascade& a, const float* inA, float* outA,
-                                  CSectionCascade& b, const float* inB, float* outB, int n);
-
     // The sections of two cascades for two channels interleaved in one
     // buffer, filtered in place: pairs[2 i] is channel a's sample i,
     // pairs[2 i + 1] channel b's. The input gain is the caller's: the buffer
@@ -103,8 +91,6 @@ public:
                                          int n, Direction direction);
 
 private:
-    static void runPairWith(CSectionCascade& a, const float* inA, float* outA, CSectionCascade& b,
-                            const float* inB, float* outB, int n, bool wide);
     static void runInterleavedWith(CSectionCascade& a, CSectionCascade& b, float* pairs, int n,
                                    Direction direction, bool wide);
 

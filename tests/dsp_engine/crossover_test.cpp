@@ -206,31 +206,6 @@ TEST(Biquad, FlushesTinyOutputHistoryAndCopiesWhenIdentity) {
     EXPECT_NE(out[1], 0.0f);
 }
 
-TEST(SectionCascade, PairMatchesTwoPlainRunsBitForBit) {
-    for (double fp : {20.0, 100.0, 3000.0, 21900.0}) {  // 1, 2 sections, identity
-        SCOPED_TRACE(fp);
-        CFilterDesign d(4);
-        d.design(44100.0, -0.03, -30.0, fp, fp + 300.0, 4);
-        CSectionCascade refA(d.coefficients()), refB(d.coefficients());
-        CSectionCascade fastA(d.coefficients()), fastB(d.coefficients());
-        CSectionCascade narrowA(d.coefficients()), narrowB(d.coefficients());
-        for (int n : {1, 7, 9, 512, 1000}) {
-            const std::vector<float> a = noise(n, 1u + static_cast<unsigned>(n));
-            const std::vector<float> b = noise(n, 100u + static_cast<unsigned>(n));
-            std::vector<float> ra(a.size()), rb(b.size()), fa(a.size()), fb(b.size());
-            std::vector<float> na(a.size()), nb(b.size());
-            refA.process(a.data(), ra.data(), n);
-            refB.process(b.data(), rb.data(), n);
-            CSectionCascade::processPair(fastA, a.data(), fa.data(), fastB, b.data(), fb.data(), n);
-            CSectionCascade::processPairNarrow(narrowA, a.data(), na.data(), narrowB, b.data(), nb.data(), n);
-            ASSERT_EQ(ra, fa);
-            ASSERT_EQ(rb, fb);
-            ASSERT_EQ(ra, na);
-            ASSERT_EQ(rb, nb);
-        }
-    }
-}
-
 // Both channels in one buffer, in place, either direction: the wide loop (on
 // processors with AVX2) and the narrow one give the plain runs' samples and
 // keep the histories going from call to call. The lengths cross the lag
