@@ -80,15 +80,17 @@ void CCrossover::reverseWork(int c) {
 }
 
 void CCrossover::processReference(const float* const* in, float* const* out) {
-    const int span = static_cast<int>(m_span);
-    for (int c = 0; c < m_channels; ++c) {
-        const std::size_t cc = static_cast<std::size_t>(c);
-        reverseInput(c, in[c]);
-        m_firstPass[cc].process(reversed(c), work(c), span);
-        joinTail(c);
-        reverseWork(c);
-        m_secondPass[cc].process(work(c), out[c], m_blockSize);
-    }
+    for (int c = 0; c < m_channels; ++c) processOneReference(c, in[c], out[c]);
+}
+
+// One channel the plain way: reversed input, backward pass, tail, forward pass.
+void CCrossover::processOneReference(int c, const float* in, float* out) {
+    const std::size_t cc = static_cast<std::size_t>(c);
+    reverseInput(c, in);
+    m_firstPass[cc].process(reversed(c), work(c), static_cast<int>(m_span));
+    joinTail(c);
+    reverseWork(c);
+    m_secondPass[cc].process(work(c), out, m_blockSize);
 }
 
 void CCrossover::processIdentity(const float* const* in, float* const* out) {
@@ -173,17 +175,9 @@ void CCrossover::process(const float* const* in, float* const* out) {
         processIdentity(in, out);
         return;
     }
-    const int span = static_cast<int>(m_span);
     int c = 0;
     for (; c + 1 < m_channels; c += 2) processTwo(c, in[c], in[c + 1], out[c], out[c + 1]);
-    for (; c < m_channels; ++c) {
-        const std::size_t cc = static_cast<std::size_t>(c);
-        reverseInput(c, in[c]);
-        m_firstPass[cc].process(reversed(c), work(c), span);
-        joinTail(c);
-        reverseWork(c);
-        m_secondPass[cc].process(work(c), out[c], m_blockSize);
-    }
+    for (; c < m_channels; ++c) processOneReference(c, in[c], out[c]);
 }
 
 }  // namespace dsp

@@ -75,6 +75,7 @@ private:
     void loadCascades();
     void processIdentity(const float* const* in, float* const* out);
     void processTwo(int c, const float* inA, const float* inB, float* outA, float* outB);
+    void processOneReference(int c, const float* in, float* out);
     void reverseInput(int c, const float* in);
     void joinTail(int c);
     void reverseWork(int c);
