@@ -10,16 +10,19 @@ constexpr float kScale16 = 1.0f / 32767.0f;
 constexpr float kScale24 = 1.0f / 8388607.0f;
 constexpr float kScale32 = 1.0f / 2147483648.0f;  // 2^-31
 
-inline std::int32_t load16(const std::uint8_t* p) { return std::int16_t(std::uint16_t(p[0] | (p[1] << 8))); }
+inline std::int32_t load16(const std::uint8_t* p) {
+    return std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
+}
 
 inline std::int32_t load24(const std::uint8_t* p) {
-    const std::uint32_t u = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+    const std::uint32_t u =
+        std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
     return std::int32_t(u << 8) >> 8;  // the top byte carries the sign
 }
 
 inline std::int32_t load32(const std::uint8_t* p) {
-    return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-                        (std::uint32_t(p[3]) << 24));
+    return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                        (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
 }
 
 // Rounds half to even for the widths above 16 bit, in double so that every code
@@ -33,8 +36,8 @@ inline std::int64_t roundClip(double v, double limit) {
 
 }  // namespace
 
-void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const* out, std::int32_t first,
-                std::int32_t frames) {
+void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const* out,
+                std::int32_t first, std::int32_t frames) {
     if (!source || !out || channels <= 0 || frames <= 0 || bits <= 0 || bits > 32) return;
     const int step = bytesPerSample(bits);
     const std::int64_t frameBytes = std::int64_t(step) * channels;
@@ -42,7 +45,8 @@ void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const
     if (bits > 8 && bits <= 16 && channels <= 2) {
         float* left = out[0] + first;
         if (channels == 1) {
-            for (std::int32_t i = 0; i < frames; ++i) left[i] = float(load16(source + 2 * i)) * kScale16;
+            for (std::int32_t i = 0; i < frames; ++i)
+                left[i] = float(load16(source + 2 * i)) * kScale16;
         } else {
             float* right = out[1] + first;
             for (std::int32_t i = 0; i < frames; ++i) {
@@ -56,13 +60,17 @@ void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const
         float* dst = out[k] + first;
         const std::uint8_t* p = source + std::int64_t(k) * step;
         if (bits <= 8) {
-            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) dst[i] = float(int(*p) - 128) * kScale8;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes)
+                dst[i] = float(int(*p) - 128) * kScale8;
         } else if (bits <= 16) {
-            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) dst[i] = float(load16(p)) * kScale16;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes)
+                dst[i] = float(load16(p)) * kScale16;
         } else if (bits <= 24) {
-            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) dst[i] = float(load24(p)) * kScale24;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes)
+                dst[i] = float(load24(p)) * kScale24;
         } else {
-            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes) dst[i] = float(load32(p)) * kScale32;
+            for (std::int32_t i = 0; i < frames; ++i, p += frameBytes)
+                dst[i] = float(load32(p)) * kScale32;
         }
     }
 }
@@ -80,8 +88,8 @@ std::int16_t floatToPcm16(float x) {
     return std::int16_t(int(shifted - kRound));
 }
 
-void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target, std::int32_t frames,
-                int bits) {
+void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target,
+                std::int32_t frames, int bits) {
     if (!in || !target || channels <= 0 || frames <= 0) return;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
     const int step = bits / 8;
@@ -116,14 +124,16 @@ void floatToPcm(const float* const* in, int channels, std::int32_t first, std::u
                     break;
                 }
                 case 24: {
-                    const std::uint32_t s = std::uint32_t(roundClip(double(src[i]) * 8388607.0, 8388607.0));
+                    const std::uint32_t s =
+                        std::uint32_t(roundClip(double(src[i]) * 8388607.0, 8388607.0));
                     p[0] = std::uint8_t(s);
                     p[1] = std::uint8_t(s >> 8);
                     p[2] = std::uint8_t(s >> 16);
                     break;
                 }
                 default: {
-                    const std::uint32_t s = std::uint32_t(roundClip(double(src[i]) * 2147483648.0, 2147483647.0));
+                    const std::uint32_t s =
+                        std::uint32_t(roundClip(double(src[i]) * 2147483648.0, 2147483647.0));
                     p[0] = std::uint8_t(s);
                     p[1] = std::uint8_t(s >> 8);
                     p[2] = std::uint8_t(s >> 16);

@@ -17,14 +17,14 @@ constexpr int bytesPerSample(int bits) { return (bits + 7) / 8; }
 // Converts frames interleaved frames of channels samples of bits width from
 // source into out[k][first .. first + frames - 1]. 1-8 bits: unsigned bytes;
 // 9-16, 17-24 and 25-32 bits: signed. Wider samples write nothing.
-void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const* out, std::int32_t first,
-                std::int32_t frames);
+void pcmToFloat(const std::uint8_t* source, int bits, int channels, float* const* out,
+                std::int32_t first, std::int32_t frames);
 
 // Converts in[k][first .. first + frames - 1] into frames interleaved frames
 // of 8-, 16-, 24- or 32-bit samples at target (8 bit written offset by 128).
 // Any other width writes nothing.
-void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target, std::int32_t frames,
-                int bits = 16);
+void floatToPcm(const float* const* in, int channels, std::int32_t first, std::uint8_t* target,
+                std::int32_t frames, int bits = 16);
 
 // One 16-bit output sample: x * 32767 in single precision, rounded to nearest
 // even, clipped to -32767 .. 32767.

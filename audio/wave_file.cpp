@@ -69,7 +69,8 @@ CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) {
     }
     int tag = le16(format);
     // The extensible header with the PCM sub-format is plain PCM.
-    if (tag == kFormatExtensible && fmt.declaredSize >= 40 && le16(format + 16) >= 22 && le16(format + 24) == kFormatPcm &&
+    if (tag == kFormatExtensible && fmt.declaredSize >= 40 && le16(format + 16) >= 22 &&
+        le16(format + 24) == kFormatPcm &&
         std::memcmp(format + 26, kGuidTail, sizeof kGuidTail) == 0) {
         tag = kFormatPcm;
     }
@@ -86,7 +87,8 @@ CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) {
         return;
     }
     const std::int64_t wantFrames = std::max<std::int32_t>(frames, 1);
-    const std::int64_t capacity = std::max<std::int64_t>(1, std::min(wantFrames, kScratchLimitBytes / bytesPerFrame));
+    const std::int64_t capacity =
+        std::max<std::int64_t>(1, std::min(wantFrames, kScratchLimitBytes / bytesPerFrame));
     auto* buffer = new (std::nothrow) std::uint8_t[std::size_t(capacity * bytesPerFrame)];
     if (!buffer) {
         fail("Fehler beim Lesen der Datei %s", name);
@@ -124,7 +126,8 @@ void CWaveFile::reportError(const char* format, ...) const {
     platform::showMessageBox("ERROR", text, kStopIcon);
 }
 
-void CWaveFile::pcmToFloat(const std::uint8_t* source, float** out, std::int32_t first, std::int32_t frames) const {
+void CWaveFile::pcmToFloat(const std::uint8_t* source, float** out, std::int32_t first,
+                           std::int32_t frames) const {
     audio::pcmToFloat(source, bits, channels, out, first, frames);
 }
 
@@ -140,7 +143,8 @@ std::int32_t CWaveFile::read(float** out, std::int32_t first, std::int32_t end) 
     return readPasses(out, first, end);
 }
 
-std::int32_t CWaveFile::readAt(std::int64_t frame, float** out, std::int32_t first, std::int32_t end) {
+std::int32_t CWaveFile::readAt(std::int64_t frame, float** out, std::int32_t first,
+                               std::int32_t end) {
     std::lock_guard<std::mutex> guard(lock);
     if (!file || !out || first < 0 || first >= end) return 0;
     if (!seek(frame)) return 0;

@@ -34,11 +34,13 @@ public:
     // the file; returns the frames that came from the file.
     virtual std::int32_t read(float** out, std::int32_t first, std::int32_t end);
     // seek(frame) and read(), under the lock.
-    virtual std::int32_t readAt(std::int64_t frame, float** out, std::int32_t first, std::int32_t end);
+    virtual std::int32_t readAt(std::int64_t frame, float** out, std::int32_t first,
+                                std::int32_t end);
     virtual ~CWaveFile();
 
     // Raw file data of this file's format -> float channels.
-    void pcmToFloat(const std::uint8_t* source, float** out, std::int32_t first, std::int32_t frames) const;
+    void pcmToFloat(const std::uint8_t* source, float** out, std::int32_t first,
+                    std::int32_t frames) const;
 
     const char* getPath() const { return path; }
 

@@ -23,10 +23,11 @@ constexpr std::int64_t kMaxRiffBytes = 0xFFFFFFFFll;
 
 CWaveWriter::~CWaveWriter() { abandon(); }
 
-bool CWaveWriter::open(const char* path, std::uint32_t sampleRate, int channels, int bits, std::int32_t maxFrames,
-                       bool exclusive) {
+bool CWaveWriter::open(const char* path, std::uint32_t sampleRate, int channels, int bits,
+                       std::int32_t maxFrames, bool exclusive) {
     abandon();
-    if (!path || channels <= 0 || channels > 65535 || maxFrames <= 0 || sampleRate == 0) return false;
+    if (!path || channels <= 0 || channels > 65535 || maxFrames <= 0 || sampleRate == 0)
+        return false;
     if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     file_ = std::fopen(path, exclusive ? "wbx" : "wb");
     if (!file_) return false;
@@ -55,7 +56,7 @@ bool CWaveWriter::open(const char* path, std::uint32_t sampleRate, int channels,
         put16(h, 22);
         put16(h, std::uint32_t(bits));
         put32(h, channels == 1 ? 0x4u : channels == 2 ? 0x3u : 0u);  // speaker positions
-        put16(h, 1);  // PCM sub-format GUID
+        put16(h, 1);                                                 // PCM sub-format GUID
         const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         for (std::uint8_t v : tail) h.push_back(v);
@@ -72,7 +73,8 @@ bool CWaveWriter::write(const float* const* in, std::int32_t first, std::int32_t
     if (frames <= 0) return true;
     if (frames > maxFrames_) return failed_ = true, false;
     const std::int64_t frameBytes = std::int64_t(channels_) * (bits_ / 8);
-    if (dataSizeOffset_ + 4 + (frames_ + frames) * frameBytes + 1 > kMaxRiffBytes) return failed_ = true, false;
+    if (dataSizeOffset_ + 4 + (frames_ + frames) * frameBytes + 1 > kMaxRiffBytes)
+        return failed_ = true, false;
     floatToPcm(in, channels_, first, buffer_.data(), frames, bits_);
     const std::size_t bytes = std::size_t(frames * frameBytes);
     if (std::fwrite(buffer_.data(), 1, bytes, file_) != bytes) return failed_ = true, false;
@@ -88,7 +90,8 @@ bool CWaveWriter::finish() {
     put32(size, std::uint32_t(dataSizeOffset_ + 4 - 8 + dataBytes + (dataBytes & 1)));
     put32(size, std::uint32_t(dataBytes));
     if (!failed_) {
-        failed_ = std::fseek(file_, 4, SEEK_SET) != 0 || std::fwrite(size.data(), 1, 4, file_) != 4 ||
+        failed_ = std::fseek(file_, 4, SEEK_SET) != 0 ||
+                  std::fwrite(size.data(), 1, 4, file_) != 4 ||
                   std::fseek(file_, long(dataSizeOffset_), SEEK_SET) != 0 ||
                   std::fwrite(size.data() + 4, 1, 4, file_) != 4;
     }

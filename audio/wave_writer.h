@@ -21,8 +21,8 @@ public:
 
     // Creates the file (fails if it exists when exclusive) and writes the header.
     // maxFrames: the largest write() call; the conversion buffer is sized for it.
-    bool open(const char* path, std::uint32_t sampleRate, int channels, int bits, std::int32_t maxFrames,
-              bool exclusive = false);
+    bool open(const char* path, std::uint32_t sampleRate, int channels, int bits,
+              std::int32_t maxFrames, bool exclusive = false);
     // Converts and appends frames frames of in[c][first ...]; false on a write error
     // or when the data would pass the 4 GB limit of the format.
     bool write(const float* const* in, std::int32_t first, std::int32_t frames);

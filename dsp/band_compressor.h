@@ -39,8 +39,8 @@ public:
     // Every compressor on its own band (bands[i] belongs to compressors[i]),
     // in place: the same samples as each one's process, with the stages of
     // up to four bands (eight with AVX2) side by side in vector lanes.
-    static void processBands(CBandCompressor* const* compressors, float* const* const* bands, int count,
-                             int frames);
+    static void processBands(CBandCompressor* const* compressors, float* const* const* bands,
+                             int count, int frames);
 
     int latency() const;
     int currentLatency() const;

@@ -28,8 +28,8 @@ CFilterBank::CFilterBank(int sampleRate, int channels, int blockSize, int bandCo
     m_lower.assign(n, kLowestBorder);
     m_upper.assign(n, nyquist);
     for (int k = 1; k < m_bandCount; ++k) {
-        const double border = 20.0 * std::pow(0.025 * m_sampleRate,
-                                               static_cast<double>(k) / m_bandCount);
+        const double border =
+            20.0 * std::pow(0.025 * m_sampleRate, static_cast<double>(k) / m_bandCount);
         m_upper[static_cast<std::size_t>(k - 1)] = static_cast<float>(border);
         m_lower[static_cast<std::size_t>(k)] = static_cast<float>(border);
     }
@@ -37,14 +37,15 @@ CFilterBank::CFilterBank(int sampleRate, int channels, int blockSize, int bandCo
     m_bandData.assign(n * ch * f, 0.0f);
     m_bandChannels.resize(n);
     for (std::size_t b = 0; b < n; ++b) {
-        for (std::size_t c = 0; c < ch; ++c) m_bandChannels[b].push_back(&m_bandData[(b * ch + c) * f]);
+        for (std::size_t c = 0; c < ch; ++c)
+            m_bandChannels[b].push_back(&m_bandData[(b * ch + c) * f]);
         m_bandPtrs.push_back(m_bandChannels[b].data());
     }
 
     for (int k = 0; k + 1 < m_bandCount; ++k) {
-        m_crossovers.push_back(std::make_unique<CCrossover>(
-            m_channels, m_sampleRate, m_blockSize, m_latency,
-            m_upper[static_cast<std::size_t>(k)], m_maxOrder));
+        m_crossovers.push_back(
+            std::make_unique<CCrossover>(m_channels, m_sampleRate, m_blockSize, m_latency,
+                                         m_upper[static_cast<std::size_t>(k)], m_maxOrder));
         m_highDelays.push_back(std::make_unique<CRingBuffer>(m_channels, m_latency, m_blockSize));
     }
     for (int k = 0; k + 2 < m_bandCount; ++k) {
@@ -94,9 +95,7 @@ void CFilterBank::sumBands(const float* const* const* bands, float* const* out, 
         float* o = out[c];
         const float* b0 = bands[0][c];
         switch (m_bandCount) {
-            case 1:
-                std::copy_n(b0, frames, o);
-                break;
+            case 1: std::copy_n(b0, frames, o); break;
             case 2: {
                 const float* b1 = bands[1][c];
                 for (int i = 0; i < frames; ++i) o[i] = b0[i] + b1[i];
@@ -120,8 +119,7 @@ void CFilterBank::sumBands(const float* const* const* bands, float* const* out, 
                 const float* b2 = bands[2][c];
                 const float* b3 = bands[3][c];
                 const float* b4 = bands[4][c];
-                for (int i = 0; i < frames; ++i)
-                    o[i] = (((b0[i] + b1[i]) + b2[i]) + b3[i]) + b4[i];
+                for (int i = 0; i < frames; ++i) o[i] = (((b0[i] + b1[i]) + b2[i]) + b3[i]) + b4[i];
                 break;
             }
         }
@@ -140,7 +138,8 @@ void CFilterBank::process(const float* const* in, float* const* out, int frames)
     // The crossovers read whole blocks, so a shorter input is copied first.
     const float* const* src = in;
     if (last > 0 && frames < m_blockSize) {
-        for (int c = 0; c < m_channels; ++c) std::copy_n(in[c], frames, m_workB[static_cast<std::size_t>(c)]);
+        for (int c = 0; c < m_channels; ++c)
+            std::copy_n(in[c], frames, m_workB[static_cast<std::size_t>(c)]);
         src = m_workB.data();
     }
     for (int k = 0; k < last; ++k) {
@@ -192,7 +191,8 @@ void CFilterBank::processReference(const float* const* in, float* const* out, in
     for (int c = 0; c < m_channels; ++c) {
         std::copy_n(m_bandPtrs[0][c], frames, out[c]);
         for (int bb = 1; bb < m_bandCount; ++bb)
-            for (int i = 0; i < frames; ++i) out[c][i] += m_bandPtrs[static_cast<std::size_t>(bb)][c][i];
+            for (int i = 0; i < frames; ++i)
+                out[c][i] += m_bandPtrs[static_cast<std::size_t>(bb)][c][i];
     }
 }
 

@@ -90,13 +90,13 @@ private:
     bool m_soloOn = false;
     std::vector<float> m_lower;  // per band, Hz
     std::vector<float> m_upper;
-    std::vector<float> m_bandData;               // N x channels x block size
-    std::vector<std::vector<float*>> m_bandChannels;  // per band: channel pointers
-    std::vector<float* const*> m_bandPtrs;       // per band: its channel array
-    std::vector<std::unique_ptr<CCrossover>> m_crossovers;  // N - 1
-    std::vector<std::unique_ptr<CRingBuffer>> m_highDelays;  // N - 1, L each
+    std::vector<float> m_bandData;                            // N x channels x block size
+    std::vector<std::vector<float*>> m_bandChannels;          // per band: channel pointers
+    std::vector<float* const*> m_bandPtrs;                    // per band: its channel array
+    std::vector<std::unique_ptr<CCrossover>> m_crossovers;    // N - 1
+    std::vector<std::unique_ptr<CRingBuffer>> m_highDelays;   // N - 1, L each
     std::vector<std::unique_ptr<CRingBuffer>> m_alignDelays;  // N - 2
-    std::vector<float> m_workData;  // A and B, channels x block size each
+    std::vector<float> m_workData;                            // A and B, channels x block size each
     std::vector<float*> m_workA;
     std::vector<float*> m_workB;
 };

@@ -35,8 +35,8 @@ float coefficientFor(float sampleRate, float ms) {
     return static_cast<float>(std::exp(-1000.0 / (static_cast<double>(sampleRate) * ms)));
 }
 
-constexpr float kPowerTimeMs = 0.8f;      // detector smoothing
-constexpr float kResetPower = 1e-6f;      // detector state after reset
+constexpr float kPowerTimeMs = 0.8f;         // detector smoothing
+constexpr float kResetPower = 1e-6f;         // detector state after reset
 constexpr float kEvaluatedMaximum = 1e-12f;  // power maximum after an evaluation
 
 }  // namespace
@@ -60,7 +60,9 @@ CCompressorStage::CCompressorStage(int channels, float sampleRate, float attackM
     reset();
 }
 
-void CCompressorStage::setAttack(float ms) { m_attackCoefficient = coefficientFor(m_sampleRate, ms); }
+void CCompressorStage::setAttack(float ms) {
+    m_attackCoefficient = coefficientFor(m_sampleRate, ms);
+}
 
 void CCompressorStage::setRelease(float ms) {
     m_releaseCoefficient = coefficientFor(m_sampleRate, ms);
@@ -219,7 +221,9 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] inline float lookUp(float lvl) const { return lookUpInline(m_table, lvl); }
+    [[gnu::always_inline]] inline float lookUp(float lvl) const {
+        return lookUpInline(m_table, lvl);
+    }
 
     CCompressorStage& m_stage;
     const float* m_table;

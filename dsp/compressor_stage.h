@@ -64,8 +64,8 @@ public:
     // second.process would give; the second stage runs one chunk behind the
     // first in the same loop, so the processor overlaps their recurrences.
     // Both stages must have the same channel count.
-    static void processInSeries(CCompressorStage& first, CCompressorStage& second, float* const* band,
-                                int frames);
+    static void processInSeries(CCompressorStage& first, CCompressorStage& second,
+                                float* const* band, int frames);
 
     // Up to laneCount() stages, each in place on its own band (bands[i]
     // belongs to stages[i]), with the same samples as each one's process. The

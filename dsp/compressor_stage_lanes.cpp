@@ -67,7 +67,8 @@ inline void transpose4(const float* const* rows, int k, LaneTypes<4>::Floats* ou
     out[2] = reinterpret_cast<Floats>(c);
     out[3] = reinterpret_cast<Floats>(d);
 #else
-    for (int j = 0; j < 4; ++j) out[j] = Floats{rows[0][k + j], rows[1][k + j], rows[2][k + j], rows[3][k + j]};
+    for (int j = 0; j < 4; ++j)
+        out[j] = Floats{rows[0][k + j], rows[1][k + j], rows[2][k + j], rows[3][k + j]};
 #endif
 }
 
@@ -190,8 +191,8 @@ __attribute__((target("avx2"))) inline void CCompressorStage::LaneKernel::transp
 }
 #endif
 
-void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
-                                    int frames) {
+void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands,
+                                    int count, int frames) {
     const int width = laneCount();
     while (count > width) {
         processLanes(stages, bands, width, frames);
@@ -225,7 +226,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
     for (int l = 0; l < W; ++l) {
         lane[l] = stages[std::min(l, count - 1)];
     }
-    Floats powerShare, powerCoefficient, attackShare, attackCoefficient, releaseShare, releaseCoefficient;
+    Floats powerShare, powerCoefficient, attackShare, attackCoefficient, releaseShare,
+        releaseCoefficient;
     Floats smoothed, maximum, gain, target, level;
     Ints n, interval, counter, hold;
     for (int l = 0; l < W; ++l) {
@@ -289,8 +291,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
                 for (int l = 0; l < W; ++l) {
                     if (counter[l] >= interval[l]) {
                         const CCompressorStage& st = *lane[l];
-                        const float lvl =
-                            std::sqrt(st.m_weight * smoothed[l] + (1.0f - st.m_weight) * maximum[l]);
+                        const float lvl = std::sqrt(st.m_weight * smoothed[l] +
+                                                    (1.0f - st.m_weight) * maximum[l]);
                         level[l] = lvl * gain[l];
                         target[l] = lookUpInline(st.m_table, lvl);
                         maximum[l] = 1e-12f;
@@ -335,8 +337,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
 
 #else
 
-void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
-                                    int frames) {
+void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands,
+                                    int count, int frames) {
     for (int i = 0; i < count; ++i) {
         stages[i]->process(bands[i], bands[i], frames);
     }

@@ -24,7 +24,8 @@ namespace compressorpasses {
 constexpr float kPeakFloor = 1e-6f;  // peak magnitude floor: power >= 1e-12
 }  // namespace compressorpasses
 
-COMPRESSOR_PASS void CCompressorStage::detectPeaks(const float* const* in, int offset, int frames, float* power) const {
+COMPRESSOR_PASS void CCompressorStage::detectPeaks(const float* const* in, int offset, int frames,
+                                                   float* power) const {
     float* __restrict peak = power;
     if (m_channels == 0) {
         std::fill_n(peak, frames, compressorpasses::kPeakFloor * compressorpasses::kPeakFloor);
@@ -37,7 +38,8 @@ COMPRESSOR_PASS void CCompressorStage::detectPeaks(const float* const* in, int o
         // Stereo, the common case, in one pass.
         const float* x1 = in[1] + offset;
         for (int k = 0; k < frames; ++k) {
-            const float p = std::max(std::max(compressorpasses::kPeakFloor, std::fabs(x0[k])), std::fabs(x1[k]));
+            const float p = std::max(std::max(compressorpasses::kPeakFloor, std::fabs(x0[k])),
+                                     std::fabs(x1[k]));
             peak[k] = p * p;
         }
         return;
@@ -62,7 +64,8 @@ namespace compressorpasses {
 // reads line[j + 1] (written n - 1 frames ago), then stores its input at
 // line[j]. Reading ahead of the writes lets the loop run vectorised; in and
 // out are the same memory, read before written at the same index.
-COMPRESSOR_PASS void delayRunInPlace(float* io, float* __restrict line, const float* __restrict gains, int run) {
+COMPRESSOR_PASS void delayRunInPlace(float* io, float* __restrict line,
+                                     const float* __restrict gains, int run) {
     for (int j = 0; j < run; ++j) {
         const float x = io[j];
         io[j] = line[j + 1] * gains[j];
@@ -70,8 +73,8 @@ COMPRESSOR_PASS void delayRunInPlace(float* io, float* __restrict line, const fl
     }
 }
 
-COMPRESSOR_PASS void delayRun(const float* __restrict x, float* __restrict y, float* __restrict line,
-              const float* __restrict gains, int run) {
+COMPRESSOR_PASS void delayRun(const float* __restrict x, float* __restrict y,
+                              float* __restrict line, const float* __restrict gains, int run) {
     for (int j = 0; j < run; ++j) {
         y[j] = line[j + 1] * gains[j];
         line[j] = x[j];
@@ -80,8 +83,8 @@ COMPRESSOR_PASS void delayRun(const float* __restrict x, float* __restrict y, fl
 
 }  // namespace compressorpasses
 
-COMPRESSOR_PASS void CCompressorStage::applyGains(const float* const* in, float* const* out, int offset, int frames,
-                                  const float* gains) {
+COMPRESSOR_PASS void CCompressorStage::applyGains(const float* const* in, float* const* out,
+                                                  int offset, int frames, const float* gains) {
     const int n = m_delayLength;
     int write = m_writeIndex;
     for (int c = 0; c < m_channels; ++c) {

@@ -38,7 +38,7 @@ public:
     static constexpr double kInitialRippleDb = -0.3;  // the construction design
     static constexpr double kRippleDb = -0.03;        // every later design
     static constexpr double kAttenuationDb = -30.0;
-    static constexpr double kTransitionHz = 300.0;    // stopband edge above the border
+    static constexpr double kTransitionHz = 300.0;  // stopband edge above the border
 
     // latency -1 means blockSize / 2 (rounded down); it is kept within
     // 0 .. blockSize.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace dsp {
 
 // ---- CBiquad ---------------------------------------------------------------
@@ -29,9 +28,7 @@ void CBiquad::updateIdentity() {
     m_identity = m_s.a1 == 0.0 && m_s.a2 == 0.0 && m_s.b1 == 0.0 && m_s.b2 == 0.0 && m_s.b0 == 1.0;
 }
 
-void CBiquad::reset() {
-    m_s.x1 = m_s.x2 = m_s.y1 = m_s.y2 = 0.0;
-}
+void CBiquad::reset() { m_s.x1 = m_s.x2 = m_s.y1 = m_s.y2 = 0.0; }
 
 void CBiquad::flushHistory() {
     if (std::fabs(m_s.y1) < kFlushBelow) m_s.y1 = 0.0;

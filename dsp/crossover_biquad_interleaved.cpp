@@ -156,7 +156,7 @@ __attribute__((target("avx2"))) void runPairsTwoSectionsAvx(State* sa, State* sb
             y1 = y;
             const __m128 r = _mm256_cvtpd_ps(y);
             _mm_storeh_pi(reinterpret_cast<__m64*>(q + behind), r);  // section 2, kSkew back
-            pending[u] = r;                                            // section 1, for later
+            pending[u] = r;                                          // section 1, for later
         }
     }
     alignas(32) double lanes[4];
@@ -193,8 +193,8 @@ void CSectionCascade::processInterleaved(CSectionCascade& a, CSectionCascade& b,
     runInterleavedWith(a, b, pairs, n, direction, true);
 }
 
-void CSectionCascade::processInterleavedNarrow(CSectionCascade& a, CSectionCascade& b,
-                                               float* pairs, int n, Direction direction) {
+void CSectionCascade::processInterleavedNarrow(CSectionCascade& a, CSectionCascade& b, float* pairs,
+                                               int n, Direction direction) {
     runInterleavedWith(a, b, pairs, n, direction, false);
 }
 
@@ -212,11 +212,8 @@ void CSectionCascade::runInterleavedWith(CSectionCascade& a, CSectionCascade& b,
     float* first = forward ? pairs : pairs + 2 * static_cast<std::ptrdiff_t>(n - 1);
     const std::ptrdiff_t step = forward ? 2 : -2;
     switch (count) {
-        case 0:
-            break;
-        case 1:
-            runPairs<1>(sa, sb, first, step, n);
-            break;
+        case 0: break;
+        case 1: runPairs<1>(sa, sb, first, step, n); break;
         case 2:
 #ifdef COMPRESSOR_INTERLEAVED_AVX
             if (wide && n >= kSkew && cpuHasAvx2()) {
@@ -228,12 +225,8 @@ void CSectionCascade::runInterleavedWith(CSectionCascade& a, CSectionCascade& b,
 #endif
             runPairs<2>(sa, sb, first, step, n);
             break;
-        case 3:
-            runPairs<3>(sa, sb, first, step, n);
-            break;
-        default:
-            runPairs<4>(sa, sb, first, step, n);
-            break;
+        case 3: runPairs<3>(sa, sb, first, step, n); break;
+        default: runPairs<4>(sa, sb, first, step, n); break;
     }
     for (int j = 0; j < count; ++j) {
         a.m_sections[j].state() = sa[j];

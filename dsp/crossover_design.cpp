@@ -97,8 +97,7 @@ void CFilterDesign::design(double sampleRate, double rippleDb, double attenuatio
     double k1 = std::sqrt(epsP2 / epsS2);
 
     int n = requiredOrder(fp / fs, k1);
-    for (int step = 0; (n == 0 || n > maxOrder) && fs < limit && step < kMaxWideningSteps;
-         ++step) {
+    for (int step = 0; (n == 0 || n > maxOrder) && fs < limit && step < kMaxWideningSteps; ++step) {
         fs = std::min(fs * 1.1, limit);
         n = requiredOrder(fp / fs, k1);
     }

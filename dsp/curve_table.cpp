@@ -76,10 +76,12 @@ bool CCurveTable::build(const float* x, const float* y, int count) {
         // Below the first point hold its value (its gain, in the gain form:
         // a line parallel to 1:1 in dB); above the last point likewise.
         if (i == 1 && j0 <= m_n - 1) {
-            std::fill(m_values.begin(), m_values.begin() + j0, m_values[static_cast<std::size_t>(j0)]);
+            std::fill(m_values.begin(), m_values.begin() + j0,
+                      m_values[static_cast<std::size_t>(j0)]);
         }
         if (i == count - 1 && j1 >= 0) {
-            std::fill(m_values.begin() + j1 + 1, m_values.end(), m_values[static_cast<std::size_t>(j1)]);
+            std::fill(m_values.begin() + j1 + 1, m_values.end(),
+                      m_values[static_cast<std::size_t>(j1)]);
         }
     }
     return true;

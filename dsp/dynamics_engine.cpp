@@ -38,9 +38,9 @@ float readFloat(const unsigned char* p) {
 
 std::int32_t readInt32(const unsigned char* p) {
     // Little-endian whatever the host.
-    const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                            (static_cast<std::uint32_t>(p[2]) << 16) |
-                            (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t u =
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     return static_cast<std::int32_t>(u);
 }
 
@@ -65,7 +65,8 @@ CDynamicsEngine::CDynamicsEngine(int maxFrames, int channels, double sampleRate,
     m_outPiece.assign(static_cast<std::size_t>(m_outputs), nullptr);
 
     const int rate = saneSampleRate(m_sampleRate);
-    m_splitter = std::make_unique<CBandSplitter>(rate, m_channels, m_maxFrames, 1, kMaxCrossoverOrder);
+    m_splitter =
+        std::make_unique<CBandSplitter>(rate, m_channels, m_maxFrames, 1, kMaxCrossoverOrder);
     m_splitter->setMode(0.0f);
     // With one band neither border exists; kept so the outer borders are
     // stated where the splitter is made.
@@ -131,10 +132,12 @@ void CDynamicsEngine::processBlock(const float* const* in, float* const* out, in
     if (m_outputs >= m_channels) {
         runChain(in, out, frames);
         // Extra outputs carry the last processed channel.
-        for (int c = m_channels; c < m_outputs; ++c) std::copy_n(out[m_channels - 1], frames, out[c]);
+        for (int c = m_channels; c < m_outputs; ++c)
+            std::copy_n(out[m_channels - 1], frames, out[c]);
     } else {
         runChain(in, m_scratch.data(), frames);
-        for (int c = 0; c < m_outputs; ++c) std::copy_n(m_scratch[static_cast<std::size_t>(c)], frames, out[c]);
+        for (int c = 0; c < m_outputs; ++c)
+            std::copy_n(m_scratch[static_cast<std::size_t>(c)], frames, out[c]);
     }
 }
 
@@ -151,7 +154,8 @@ void CDynamicsEngine::passThrough(const float* const* in, float* const* out, int
     }
 }
 
-void CDynamicsEngine::process(const float* const* in, float* const* out, int frames, int accumulate) {
+void CDynamicsEngine::process(const float* const* in, float* const* out, int frames,
+                              int accumulate) {
     if (frames <= 0 || in == nullptr || out == nullptr) return;
     if (!enterBlock()) {
         passThrough(in, out, frames, accumulate != 0);
@@ -162,8 +166,10 @@ void CDynamicsEngine::process(const float* const* in, float* const* out, int fra
         const float* const* pin = in;
         float* const* pout = out;
         if (offset > 0 || piece < frames) {
-            for (int c = 0; c < m_channels; ++c) m_inPiece[static_cast<std::size_t>(c)] = in[c] + offset;
-            for (int c = 0; c < m_outputs; ++c) m_outPiece[static_cast<std::size_t>(c)] = out[c] + offset;
+            for (int c = 0; c < m_channels; ++c)
+                m_inPiece[static_cast<std::size_t>(c)] = in[c] + offset;
+            for (int c = 0; c < m_outputs; ++c)
+                m_outPiece[static_cast<std::size_t>(c)] = out[c] + offset;
             pin = m_inPiece.data();
             pout = m_outPiece.data();
         }

@@ -32,7 +32,8 @@ public:
     // A fall of exactly kFallLikeRise means: fall as fast as it rises.
     static constexpr float kFallLikeRise = -9999999.0f;
 
-    CSlewLimiter(float rise, float fall) : m_rise(rise), m_fall(fall == kFallLikeRise ? rise : fall) {}
+    CSlewLimiter(float rise, float fall)
+        : m_rise(rise), m_fall(fall == kFallLikeRise ? rise : fall) {}
     virtual ~CSlewLimiter() = default;
 
     float step(float x) {

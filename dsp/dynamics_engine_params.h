@@ -23,16 +23,16 @@ namespace dsp {
 
 // Indices of the compressor's parameters, as the engine uses them.
 enum EngineParam : int {
-    kParamGain = 0,        // output gain, dB
-    kParamSolo = 1,        // 0 off, 1 on
-    kParamBandGain1 = 2,   // band gains 1..5 at 2..6, dB
-    kParamActBand = 7,     // active band, 0-based
-    kParamBands = 8,       // number of bands, 1..5
-    kParamBorder1 = 9,     // borders 1..4 at 9..12, log2 of Hz
-    kParamType = 13,       // 0 Classic, 1 Complex
-    kParamLimiter = 14,    // soft clip, 0 off, 1 on
-    kParamCurves = 15,     // data: five band curve records, 1300 bytes
-    kParamPeak = 16,       // meter value written by the engine; -1 = none
+    kParamGain = 0,       // output gain, dB
+    kParamSolo = 1,       // 0 off, 1 on
+    kParamBandGain1 = 2,  // band gains 1..5 at 2..6, dB
+    kParamActBand = 7,    // active band, 0-based
+    kParamBands = 8,      // number of bands, 1..5
+    kParamBorder1 = 9,    // borders 1..4 at 9..12, log2 of Hz
+    kParamType = 13,      // 0 Classic, 1 Complex
+    kParamLimiter = 14,   // soft clip, 0 off, 1 on
+    kParamCurves = 15,    // data: five band curve records, 1300 bytes
+    kParamPeak = 16,      // meter value written by the engine; -1 = none
 };
 
 // Byte layout of the curve data (parameter kParamCurves): five records of

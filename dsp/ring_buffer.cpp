@@ -16,11 +16,13 @@ CRingBuffer::CRingBuffer(int channels, int delay, int blockSize)
 void CRingBuffer::allocate(int capacity) {
     m_buffers.reset();
     m_capacity = 0;
-    m_buffers.reset(new (std::nothrow) std::unique_ptr<float[]>[static_cast<std::size_t>(m_channels)]);
+    m_buffers.reset(new (std::nothrow)
+                        std::unique_ptr<float[]>[static_cast<std::size_t>(m_channels)]);
     if (!m_buffers) {
         return;
     }
-    const std::size_t length = static_cast<std::size_t>(capacity) + static_cast<std::size_t>(m_blockSize);
+    const std::size_t length =
+        static_cast<std::size_t>(capacity) + static_cast<std::size_t>(m_blockSize);
     for (int c = 0; c < m_channels; ++c) {
         // Value-initialised: the history (and the rest) starts silent.
         m_buffers[c].reset(new (std::nothrow) float[length]());
@@ -95,7 +97,8 @@ void CRingBuffer::process(const float* const* in, int inOffset, float* const* ou
             // Separate memory: history out first, then the block's head, and
             // its tail becomes the new history.
             std::memcpy(dst, buffer, delayBytes);
-            std::memcpy(dst + m_delay, src, static_cast<std::size_t>(frames - m_delay) * sizeof(float));
+            std::memcpy(dst + m_delay, src,
+                        static_cast<std::size_t>(frames - m_delay) * sizeof(float));
             std::memcpy(buffer, src + (frames - m_delay), delayBytes);
             continue;
         }

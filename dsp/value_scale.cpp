@@ -8,8 +8,7 @@ CValueScale::CValueScale(float a0, float a1, float b0, float b1, int logarithmic
     : m_logarithmic(logarithmic != 0),
       m_map(m_logarithmic ? &CValueScale::logarithmicMap : &CValueScale::linearMap),
       m_unmap(m_logarithmic ? &CValueScale::logarithmicUnmap : &CValueScale::linearUnmap),
-      m_setRange(m_logarithmic ? &CValueScale::setLogarithmicRange
-                               : &CValueScale::setLinearRange) {
+      m_setRange(m_logarithmic ? &CValueScale::setLogarithmicRange : &CValueScale::setLinearRange) {
     // Virtual dispatch is not active yet inside the constructor; a derived
     // class re-applies its range after construction if it needs to.
     (this->*m_setRange)(a0, a1, b0, b1);
@@ -41,9 +40,7 @@ float CValueScale::logarithmicMap(float x) const {
 
 float CValueScale::linearUnmap(float y) const { return (y - m_b0) / m_k + m_a0; }
 
-float CValueScale::logarithmicUnmap(float y) const {
-    return (std::log10(y) - m_b0) / m_k + m_a0;
-}
+float CValueScale::logarithmicUnmap(float y) const { return (std::log10(y) - m_b0) / m_k + m_a0; }
 
 void CValueScale::setLinearRange(float a0, float a1, float b0, float b1) {
     m_a0 = a0;

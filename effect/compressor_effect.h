@@ -36,83 +36,83 @@ class CParamSet;
 class CEngineParamAdapter;
 
 class CCompressorEffect : public CEffectX {
- public:
-  // The compressor's unique identifier.
-  static constexpr int32_t kUniqueId = EFFECT_FOURCC('K', 'w', 'd', 'r');
+public:
+    // The compressor's unique identifier.
+    static constexpr int32_t kUniqueId = EFFECT_FOURCC('K', 'w', 'd', 'r');
 
-  explicit CCompressorEffect(HostCallback host);
-  ~CCompressorEffect() override;
+    explicit CCompressorEffect(HostCallback host);
+    ~CCompressorEffect() override;
 
-  // --- CEffect / CEffectX operations ---
-  void setParameter(int32_t index, float value) override;
-  float getParameter(int32_t index) override;
-  void processAccumulate(float** inputs, float** outputs, int32_t frames) override;
-  void processOverwrite(float** inputs, float** outputs, int32_t frames) override;
-  void close() override;
-  void setProgram(int32_t program) override;
-  // At most 63 characters are kept.
-  void setProgramName(char* text) override;
-  // text must hold 64 bytes.
-  void getProgramName(char* text) override;
-  // text must hold 16 bytes; an index outside 0 to 16 gives an empty text.
-  void getParameterUnit(int32_t index, char* text) override;
-  void getParameterText(int32_t index, char* text) override;
-  void getParameterName(int32_t index, char* text) override;
-  int32_t exportChunk(void** data, bool programOnly) override;
-  int32_t importChunk(const void* data, int32_t size, bool programOnly) override;
-  void setSampleRate(float rate) override;
-  void setBlockSize(int32_t frames) override;
-  void suspend() override;
-  void resume() override;
-  int32_t textToParameter(int32_t index, char* text) override;
-  int32_t extension109(void* ptr) override;
+    // --- CEffect / CEffectX operations ---
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void processAccumulate(float** inputs, float** outputs, int32_t frames) override;
+    void processOverwrite(float** inputs, float** outputs, int32_t frames) override;
+    void close() override;
+    void setProgram(int32_t program) override;
+    // At most 63 characters are kept.
+    void setProgramName(char* text) override;
+    // text must hold 64 bytes.
+    void getProgramName(char* text) override;
+    // text must hold 16 bytes; an index outside 0 to 16 gives an empty text.
+    void getParameterUnit(int32_t index, char* text) override;
+    void getParameterText(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t exportChunk(void** data, bool programOnly) override;
+    int32_t importChunk(const void* data, int32_t size, bool programOnly) override;
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t frames) override;
+    void suspend() override;
+    void resume() override;
+    int32_t textToParameter(int32_t index, char* text) override;
+    int32_t extension109(void* ptr) override;
 
-  // --- added operations ---
-  virtual void initialize();
-  // Makes the editor through the factory the host installed, if any.
-  virtual void createEditor();
-  virtual void createEngine(int inputs, int sampleRate, int outputs);
-  virtual void storeProgram(int32_t program);
-  virtual void loadProgram(int32_t program);
+    // --- added operations ---
+    virtual void initialize();
+    // Makes the editor through the factory the host installed, if any.
+    virtual void createEditor();
+    virtual void createEngine(int inputs, int sampleRate, int outputs);
+    virtual void storeProgram(int32_t program);
+    virtual void loadProgram(int32_t program);
 
-  int activeInputCount();
-  int activeOutputCount();
+    int activeInputCount();
+    int activeOutputCount();
 
-  CParamSet* paramSet() const { return paramSet_; }
-  bool engineReady() const { return engineReady_.load(std::memory_order_acquire) != 0; }
+    CParamSet* paramSet() const { return paramSet_; }
+    bool engineReady() const { return engineReady_.load(std::memory_order_acquire) != 0; }
 
- private:
-  class CEngineChange;  // RAII: one host-side engine change
+private:
+    class CEngineChange;  // RAII: one host-side engine change
 
-  void process(float** inputs, float** outputs, int32_t frames, bool accumulate);
-  void passThrough(float** inputs, float** outputs, int32_t frames, bool accumulate) const;
-  void processPadded(dsp::CDynamicsEngine& engine, float** inputs, float** outputs, int32_t frames,
-                     bool accumulate);
-  bool growBlock(int32_t frames);
-  void rebuildEngine(bool onAudioThread);
-  void rebuildBandsOnHost();
-  template <typename Change>
-  void withParametersHeld(Change&& change);
-  void waitForBlockInProgress() const;
-  unsigned char* parameterPlace(int32_t program, uint32_t index);
+    void process(float** inputs, float** outputs, int32_t frames, bool accumulate);
+    void passThrough(float** inputs, float** outputs, int32_t frames, bool accumulate) const;
+    void processPadded(dsp::CDynamicsEngine& engine, float** inputs, float** outputs,
+                       int32_t frames, bool accumulate);
+    bool growBlock(int32_t frames);
+    void rebuildEngine(bool onAudioThread);
+    void rebuildBandsOnHost();
+    template <typename Change>
+    void withParametersHeld(Change&& change);
+    void waitForBlockInProgress() const;
+    unsigned char* parameterPlace(int32_t program, uint32_t index);
 
-  int32_t programSize_ = 0;
-  std::unique_ptr<ProgramRecord[]> programs_;  // the bank: ten records back to back
-  CParamSet* paramSet_ = nullptr;
-  std::unique_ptr<CEngineParamAdapter> engineParams_;
-  std::atomic<dsp::CDynamicsEngine*> engine_{nullptr};
-  std::atomic<int32_t> activeInputs_{2};
-  std::atomic<int32_t> activeOutputs_{2};
-  std::atomic<int16_t> engineReady_{0};
+    int32_t programSize_ = 0;
+    std::unique_ptr<ProgramRecord[]> programs_;  // the bank: ten records back to back
+    CParamSet* paramSet_ = nullptr;
+    std::unique_ptr<CEngineParamAdapter> engineParams_;
+    std::atomic<dsp::CDynamicsEngine*> engine_{nullptr};
+    std::atomic<int32_t> activeInputs_{2};
+    std::atomic<int32_t> activeOutputs_{2};
+    std::atomic<int16_t> engineReady_{0};
 
-  // Engine hand-over (see the top of this file).
-  std::recursive_mutex changeLock_;
-  std::atomic<int32_t> swapPending_{0};
-  std::atomic<int32_t> audioBusy_{0};
+    // Engine hand-over (see the top of this file).
+    std::recursive_mutex changeLock_;
+    std::atomic<int32_t> swapPending_{0};
+    std::atomic<int32_t> audioBusy_{0};
 
-  // Set up with each engine, used under audioBusy_: the engine's block size
-  // and padded copies for blocks shorter than it.
-  std::atomic<int32_t> engineFrames_{0};
-  std::vector<float> paddedIn_, paddedOut_;
-  std::vector<float*> paddedInPtrs_, paddedOutPtrs_;
+    // Set up with each engine, used under audioBusy_: the engine's block size
+    // and padded copies for blocks shorter than it.
+    std::atomic<int32_t> engineFrames_{0};
+    std::vector<float> paddedIn_, paddedOut_;
+    std::vector<float*> paddedInPtrs_, paddedOutPtrs_;
 };

@@ -12,43 +12,43 @@ CEffectX::CEffectX(HostCallback host, int32_t programCount, int32_t parameterCou
     : CEffect(host, programCount, parameterCount) {}
 
 int32_t CEffectX::dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
-  switch (opcode) {
-    case 25: return extension49(ptr);
-    case 26: return asBool(extension52(index));
-    case 27: return asBool(textToParameter(index, static_cast<char*>(ptr)));
-    case 28: return extension55();
-    case 29: return asBool(extension56(value, index, ptr));
-    case 30: return asBool(extension57(index));
-    case 31: extension67(index, value != 0); return 1;
-    case 32: extension68(index, value != 0); return 1;
-    case 33: return asBool(extension69(index, ptr));
-    case 34: return asBool(extension70(index, ptr));
-    case 35: return extension71();
-    case 36: return extension77();
-    case 37: return extension78();
-    case 38: return lowByte(extension84(ptr, value, index != 0));
-    case 39: return lowByte(extension85(ptr, value));
-    case 40: return lowByte(extension86(ptr, value));
-    case 41: return asBool(extension103(ptr));
-    case 42: return asBool(extension104(value, ptr));
-    case 43: setBlockSizeAndSampleRate(value, opt); return 1;
-    case 44: return asBool(extension106(value != 0));
-    case 45: return asBool(extension107(ptr));
-    case 46: return asBool(extension108(ptr));
-    case 47: return asBool(extension109(ptr));
-    case 48: return asBool(extension110(ptr));
-    case 49: return extension111();
-    case 50: return extension112(index, value, ptr, opt);
-    case 51: return extension113(ptr);
-    case 52: return extension116();
-    case 53: return extension117();
-    case 54: return extension114();
-    case 55: return asBool(extension115(index, value));
-    case 56: return asBool(extension118(index, ptr));
-    case 57: return asBool(extension119()) ? 0 : 1;
-    case 58: return extension120();
-    default: return CEffect::dispatch(opcode, index, value, ptr, opt);
-  }
+    switch (opcode) {
+        case 25: return extension49(ptr);
+        case 26: return asBool(extension52(index));
+        case 27: return asBool(textToParameter(index, static_cast<char*>(ptr)));
+        case 28: return extension55();
+        case 29: return asBool(extension56(value, index, ptr));
+        case 30: return asBool(extension57(index));
+        case 31: extension67(index, value != 0); return 1;
+        case 32: extension68(index, value != 0); return 1;
+        case 33: return asBool(extension69(index, ptr));
+        case 34: return asBool(extension70(index, ptr));
+        case 35: return extension71();
+        case 36: return extension77();
+        case 37: return extension78();
+        case 38: return lowByte(extension84(ptr, value, index != 0));
+        case 39: return lowByte(extension85(ptr, value));
+        case 40: return lowByte(extension86(ptr, value));
+        case 41: return asBool(extension103(ptr));
+        case 42: return asBool(extension104(value, ptr));
+        case 43: setBlockSizeAndSampleRate(value, opt); return 1;
+        case 44: return asBool(extension106(value != 0));
+        case 45: return asBool(extension107(ptr));
+        case 46: return asBool(extension108(ptr));
+        case 47: return asBool(extension109(ptr));
+        case 48: return asBool(extension110(ptr));
+        case 49: return extension111();
+        case 50: return extension112(index, value, ptr, opt);
+        case 51: return extension113(ptr);
+        case 52: return extension116();
+        case 53: return extension117();
+        case 54: return extension114();
+        case 55: return asBool(extension115(index, value));
+        case 56: return asBool(extension118(index, ptr));
+        case 57: return asBool(extension119()) ? 0 : 1;
+        case 58: return extension120();
+        default: return CEffect::dispatch(opcode, index, value, ptr, opt);
+    }
 }
 
 int32_t CEffectX::extension49(void*) { return 0; }
@@ -74,8 +74,8 @@ void CEffectX::setFlag0200(bool on) { setFlag(EFFECT_FLAG_0200, on); }
 int32_t CEffectX::extension103(void*) { return 0; }
 int32_t CEffectX::extension104(int32_t, void*) { return 0; }
 void CEffectX::setBlockSizeAndSampleRate(int32_t frames, float rate) {
-  blockSize_.store(frames, std::memory_order_relaxed);
-  sampleRate_.store(rate, std::memory_order_relaxed);
+    blockSize_.store(frames, std::memory_order_relaxed);
+    sampleRate_.store(rate, std::memory_order_relaxed);
 }
 int32_t CEffectX::extension106(bool) { return 0; }
 int32_t CEffectX::extension107(void*) { return 0; }

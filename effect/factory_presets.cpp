@@ -10,19 +10,19 @@
 namespace {
 
 struct Point {
-  float x, y;
+    float x, y;
 };
 
 template <std::size_t N>
 constexpr BandCurveRecord curve(const Point (&points)[N]) {
-  static_assert(N >= 2 && N <= kCurvePoints);
-  BandCurveRecord record{};
-  for (std::size_t i = 0; i < N; ++i) {
-    record.x[i] = points[i].x;
-    record.y[i] = points[i].y;
-  }
-  record.count = static_cast<int32_t>(N);
-  return record;
+    static_assert(N >= 2 && N <= kCurvePoints);
+    BandCurveRecord record{};
+    for (std::size_t i = 0; i < N; ++i) {
+        record.x[i] = points[i].x;
+        record.y[i] = points[i].y;
+    }
+    record.count = static_cast<int32_t>(N);
+    return record;
 }
 
 constexpr Point kFlat[] = {{0, 0}, {1, 1}};
@@ -80,17 +80,17 @@ constexpr ProgramChunk kAcousticGuitar{
 
 constexpr const ProgramChunk* kPresets[kFactoryPresetCount] = {&kFmRadio, &kElectricBass,
                                                                &kElectricGuitar, &kAcousticGuitar};
-constexpr const char* kNames[kFactoryPresetCount] = {"FM Radio", "Electric Bass",
-                                                     "Electric Guitar", "Acoustic Guitar"};
+constexpr const char* kNames[kFactoryPresetCount] = {"FM Radio", "Electric Bass", "Electric Guitar",
+                                                     "Acoustic Guitar"};
 
 }  // namespace
 
 const ProgramChunk* factoryPreset(int number) {
-  if (number < 1 || number > kFactoryPresetCount) return nullptr;
-  return kPresets[number - 1];
+    if (number < 1 || number > kFactoryPresetCount) return nullptr;
+    return kPresets[number - 1];
 }
 
 const char* factoryPresetName(int number) {
-  if (number < 1 || number > kFactoryPresetCount) return nullptr;
-  return kNames[number - 1];
+    if (number < 1 || number > kFactoryPresetCount) return nullptr;
+    return kNames[number - 1];
 }

@@ -22,34 +22,34 @@
 #include "effect/shared_blob.h"
 
 enum CompressorParam : int {
-  kParamGain = 0,
-  kParamSolo = 1,
-  kParamBandGain1 = 2,
-  kParamActBand = 7,
-  kParamBands = 8,
-  kParamBorder1 = 9,
-  kParamType = 13,
-  kParamLimiter = 14,
-  kParamCurves = 15,
-  kParamPeak = 16,
-  kCompressorParamCount = 17,
-  kHostParamCount = 7,  // the host sees 0 to 6, normalised
+    kParamGain = 0,
+    kParamSolo = 1,
+    kParamBandGain1 = 2,
+    kParamActBand = 7,
+    kParamBands = 8,
+    kParamBorder1 = 9,
+    kParamType = 13,
+    kParamLimiter = 14,
+    kParamCurves = 15,
+    kParamPeak = 16,
+    kCompressorParamCount = 17,
+    kHostParamCount = 7,  // the host sees 0 to 6, normalised
 };
 
 class CParamSet : public CParamTable {
- public:
-  CParamSet();
-  ~CParamSet() override;
+public:
+    CParamSet();
+    ~CParamSet() override;
 
-  // Data parameters copy into / out of their storage; out-of-range requests
-  // are refused (nothing copied, nothing marked). setData marks the
-  // parameter changed only after the new bytes are published.
-  void setData(uint32_t index, const void* source, int32_t size, int32_t offset) override;
-  bool takeData(uint32_t index, void* target, int32_t size, int32_t offset) override;
-  bool getData(uint32_t index, void* target, int32_t size, int32_t offset) const override;
-  void define(uint32_t index, float value, float min, float max, float step, const char* label,
-              const char* name, bool tracked, int32_t size) override;
+    // Data parameters copy into / out of their storage; out-of-range requests
+    // are refused (nothing copied, nothing marked). setData marks the
+    // parameter changed only after the new bytes are published.
+    void setData(uint32_t index, const void* source, int32_t size, int32_t offset) override;
+    bool takeData(uint32_t index, void* target, int32_t size, int32_t offset) override;
+    bool getData(uint32_t index, void* target, int32_t size, int32_t offset) const override;
+    void define(uint32_t index, float value, float min, float max, float step, const char* label,
+                const char* name, bool tracked, int32_t size) override;
 
- private:
-  std::unique_ptr<std::unique_ptr<CSharedBlob>[]> dataPtrs_;
+private:
+    std::unique_ptr<std::unique_ptr<CSharedBlob>[]> dataPtrs_;
 };

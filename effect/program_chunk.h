@@ -17,22 +17,22 @@ inline constexpr int kCurvePoints = 32;
 inline constexpr int kCurveBands = 5;
 
 struct BandCurveRecord {
-  float x[kCurvePoints];  // input level of each point, increasing
-  float y[kCurvePoints];  // output level of each point, increasing
-  int32_t count;          // points in use, 2 to 32; entries above mean nothing
+    float x[kCurvePoints];  // input level of each point, increasing
+    float y[kCurvePoints];  // output level of each point, increasing
+    int32_t count;          // points in use, 2 to 32; entries above mean nothing
 };
 
 struct ProgramChunk {
-  float normalized[7];  // parameters 0 to 6, normalised 0 to 1
-  float units[8];       // parameters 7 to 14 in their own units
-  BandCurveRecord curves[kCurveBands];  // parameter 15, band 1 first
+    float normalized[7];                  // parameters 0 to 6, normalised 0 to 1
+    float units[8];                       // parameters 7 to 14 in their own units
+    BandCurveRecord curves[kCurveBands];  // parameter 15, band 1 first
 };
 
 inline constexpr int kProgramNameSize = 64;
 
 struct ProgramRecord {
-  ProgramChunk chunk;
-  char name[kProgramNameSize];  // NUL-terminated
+    ProgramChunk chunk;
+    char name[kProgramNameSize];  // NUL-terminated
 };
 
 inline constexpr int32_t kBandCurveRecordSize = 260;

@@ -17,31 +17,31 @@
 #include <mutex>
 
 class CSharedBlob {
- public:
-  explicit CSharedBlob(int32_t size);
+public:
+    explicit CSharedBlob(int32_t size);
 
-  CSharedBlob(const CSharedBlob&) = delete;
-  CSharedBlob& operator=(const CSharedBlob&) = delete;
+    CSharedBlob(const CSharedBlob&) = delete;
+    CSharedBlob& operator=(const CSharedBlob&) = delete;
 
-  int32_t size() const { return size_; }
+    int32_t size() const { return size_; }
 
-  // Writer side. Both refuse (false, nothing copied) a range outside the blob.
-  bool write(const void* source, int32_t size, int32_t offset);
-  bool read(void* target, int32_t size, int32_t offset) const;
+    // Writer side. Both refuse (false, nothing copied) a range outside the blob.
+    bool write(const void* source, int32_t size, int32_t offset);
+    bool read(void* target, int32_t size, int32_t offset) const;
 
-  // Audio side: copies from the newest complete snapshot. Never blocks.
-  bool take(void* target, int32_t size, int32_t offset);
+    // Audio side: copies from the newest complete snapshot. Never blocks.
+    bool take(void* target, int32_t size, int32_t offset);
 
- private:
-  static constexpr uint32_t kFresh = 4;  // set in middle_ when it holds an unread snapshot
+private:
+    static constexpr uint32_t kFresh = 4;  // set in middle_ when it holds an unread snapshot
 
-  bool inRange(int32_t size, int32_t offset) const;
+    bool inRange(int32_t size, int32_t offset) const;
 
-  const int32_t size_;
-  mutable std::mutex writeLock_;
-  std::unique_ptr<unsigned char[]> master_;
-  std::unique_ptr<unsigned char[]> slots_[3];
-  std::atomic<uint32_t> middle_{2};  // slot index | kFresh
-  uint32_t back_ = 1;                // writer's slot (under writeLock_)
-  uint32_t front_ = 0;               // reader's slot
+    const int32_t size_;
+    mutable std::mutex writeLock_;
+    std::unique_ptr<unsigned char[]> master_;
+    std::unique_ptr<unsigned char[]> slots_[3];
+    std::atomic<uint32_t> middle_{2};  // slot index | kFresh
+    uint32_t back_ = 1;                // writer's slot (under writeLock_)
+    uint32_t front_ = 0;               // reader's slot
 };

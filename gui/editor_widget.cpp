@@ -4,5 +4,5 @@
 #include "gui/panel.h"
 
 void CEditorWidget::attachEditor() {
-  if (panel_) editor_ = panel_->editor();
+    if (panel_) editor_ = panel_->editor();
 }

@@ -7,14 +7,15 @@
 class CPanelEditor;
 
 class CEditorWidget : public CParamWidget {
- public:
-  CEditorWidget(const CBounds& bounds, CWidgetListener* listener, int tag) : CParamWidget(bounds, listener, tag) {}
+public:
+    CEditorWidget(const CBounds& bounds, CWidgetListener* listener, int tag)
+        : CParamWidget(bounds, listener, tag) {}
 
-  // Takes the panel's editor; call once the widget has been added to a panel.
-  virtual void attachEditor();
+    // Takes the panel's editor; call once the widget has been added to a panel.
+    virtual void attachEditor();
 
-  CPanelEditor* editor() const { return editor_; }
+    CPanelEditor* editor() const { return editor_; }
 
- protected:
-  CPanelEditor* editor_ = nullptr;
+protected:
+    CPanelEditor* editor_ = nullptr;
 };

@@ -3,6 +3,10 @@
 
 #include "platform/input.h"
 
-bool CModifierKeys::isShiftDown() const { return (platform::lastInput().held & platform::kHeldShift) != 0; }
+bool CModifierKeys::isShiftDown() const {
+    return (platform::lastInput().held & platform::kHeldShift) != 0;
+}
 
-bool CModifierKeys::isControlDown() const { return (platform::lastInput().held & platform::kHeldControl) != 0; }
+bool CModifierKeys::isControlDown() const {
+    return (platform::lastInput().held & platform::kHeldControl) != 0;
+}

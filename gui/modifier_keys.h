@@ -5,17 +5,17 @@
 #include <cstdint>
 
 class CModifierKeys {
- public:
-  virtual ~CModifierKeys() = default;
+public:
+    virtual ~CModifierKeys() = default;
 
-  // Whether the key is held at this moment (the state of the last input
-  // poll; asking does not advance the input).
-  bool isShiftDown() const;
-  bool isControlDown() const;
-  void beginFine() { fineMode_ = 1; }
-  void endFine() { fineMode_ = 0; }
-  bool isFine() const { return fineMode_ != 0; }
+    // Whether the key is held at this moment (the state of the last input
+    // poll; asking does not advance the input).
+    bool isShiftDown() const;
+    bool isControlDown() const;
+    void beginFine() { fineMode_ = 1; }
+    void endFine() { fineMode_ = 0; }
+    bool isFine() const { return fineMode_ != 0; }
 
- protected:
-  int16_t fineMode_ = 0;
+protected:
+    int16_t fineMode_ = 0;
 };

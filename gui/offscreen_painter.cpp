@@ -7,21 +7,21 @@ COffscreenPainter::COffscreenPainter(CPanel* panel, int width, int height, CRgb 
       height_(height > 0 ? height : 0),
       background_(background),
       bitmap_(width_, height_, platform::toPixel(background.value())) {
-  memory_.setTarget(&bitmap_);
-  attachContext(&memory_);
-  // The text colour the state table promises; a fresh context would write
-  // black text otherwise.
-  setTextColour(textColour());
-  setPaintColour(background);
-  setLineColour(background);
-  paintBox(CBounds(0, 0, width_, height_));
-  outlineBox(CBounds(0, 0, width_, height_));
+    memory_.setTarget(&bitmap_);
+    attachContext(&memory_);
+    // The text colour the state table promises; a fresh context would write
+    // black text otherwise.
+    setTextColour(textColour());
+    setPaintColour(background);
+    setLineColour(background);
+    paintBox(CBounds(0, 0, width_, height_));
+    outlineBox(CBounds(0, 0, width_, height_));
 }
 
 COffscreenPainter::~COffscreenPainter() { attachContext(nullptr); }
 
 void COffscreenPainter::copyTo(CPainter& target, CBounds dest, CPos from) {
-  if (!target.context()) return;
-  target.context()->copyFrom(memory_, platform::Point{dest.left, dest.top},
-                             platform::Size{dest.width(), dest.height()}, toPoint(from));
+    if (!target.context()) return;
+    target.context()->copyFrom(memory_, platform::Point{dest.left, dest.top},
+                               platform::Size{dest.width(), dest.height()}, toPoint(from));
 }

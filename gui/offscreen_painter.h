@@ -8,25 +8,25 @@
 #include "platform/surface.h"
 
 class COffscreenPainter : public CPainter {
- public:
-  // Every pixel starts as background. Like any fresh drawing context, the
-  // bitmap's background mode is opaque until the first drawText.
-  COffscreenPainter(CPanel* panel, int width, int height, CRgb background);
-  ~COffscreenPainter() override;
+public:
+    // Every pixel starts as background. Like any fresh drawing context, the
+    // bitmap's background mode is opaque until the first drawText.
+    COffscreenPainter(CPanel* panel, int width, int height, CRgb background);
+    ~COffscreenPainter() override;
 
-  // Copies the area of the bitmap that starts at from and has dest's size to
-  // dest's top-left corner on target.
-  void copyTo(CPainter& target, CBounds dest, CPos from);
+    // Copies the area of the bitmap that starts at from and has dest's size to
+    // dest's top-left corner on target.
+    void copyTo(CPainter& target, CBounds dest, CPos from);
 
-  int width() const { return width_; }
-  int height() const { return height_; }
-  CRgb background() const { return background_; }
-  const platform::Surface& bitmap() const { return bitmap_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    CRgb background() const { return background_; }
+    const platform::Surface& bitmap() const { return bitmap_; }
 
- private:
-  int width_;
-  int height_;
-  CRgb background_;
-  platform::Surface bitmap_;
-  platform::DrawContext memory_;
+private:
+    int width_;
+    int height_;
+    CRgb background_;
+    platform::Surface bitmap_;
+    platform::DrawContext memory_;
 };

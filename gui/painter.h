@@ -30,107 +30,107 @@ class CPanel;
 
 // Bits of heldKeys().
 enum : int {
-  kHeldLeft = 1,
-  kHeldMiddle = 2,
-  kHeldRight = 4,
-  kHeldShift = 8,
-  kHeldControl = 16,
-  kHeldAlt = 32,
+    kHeldLeft = 1,
+    kHeldMiddle = 2,
+    kHeldRight = 4,
+    kHeldShift = 8,
+    kHeldControl = 16,
+    kHeldAlt = 32,
 };
 
 // Font ids of selectFont.
 enum : int {
-  kFontArialBold = 0,
-  kFontArial18 = 1,
-  kFontArial14 = 2,
-  kFontArial12 = 3,
-  kFontArial11 = 4,
-  kFontSmall = 5,
-  kFontSymbol = 6,
+    kFontArialBold = 0,
+    kFontArial18 = 1,
+    kFontArial14 = 2,
+    kFontArial12 = 3,
+    kFontArial11 = 4,
+    kFontSmall = 5,
+    kFontSymbol = 6,
 };
 
 class CPainter {
- public:
-  // context may be null: the painter then draws nothing until a derived
-  // painter supplies one.
-  CPainter(CPanel* panel, platform::DrawContext* context, platform::WindowHandle window);
-  virtual ~CPainter();
+public:
+    // context may be null: the painter then draws nothing until a derived
+    // painter supplies one.
+    CPainter(CPanel* panel, platform::DrawContext* context, platform::WindowHandle window);
+    virtual ~CPainter();
 
-  CPainter(const CPainter&) = delete;
-  CPainter& operator=(const CPainter&) = delete;
+    CPainter(const CPainter&) = delete;
+    CPainter& operator=(const CPainter&) = delete;
 
-  // --- state ---
-  void setLineColour(CRgb colour);
-  void setLineWidth(int width);
-  void setLineStyle(int style);  // 1 dotted; every other value solid
-  void setPaintColour(CRgb colour);
-  void setTextColour(CRgb colour);
-  // id outside 0..6 falls back to 0; size 0 to the id's default size.
-  void selectFont(int id, int size);
+    // --- state ---
+    void setLineColour(CRgb colour);
+    void setLineWidth(int width);
+    void setLineStyle(int style);  // 1 dotted; every other value solid
+    void setPaintColour(CRgb colour);
+    void setTextColour(CRgb colour);
+    // id outside 0..6 falls back to 0; size 0 to the id's default size.
+    void selectFont(int id, int size);
 
-  CRgb lineColour() const { return lineColour_; }
-  int lineWidth() const { return lineWidth_; }
-  int lineStyle() const { return lineStyle_; }
-  CRgb paintColour() const { return paintColour_; }
-  CRgb textColour() const { return textColour_; }
-  int fontSize() const { return fontSize_; }
+    CRgb lineColour() const { return lineColour_; }
+    int lineWidth() const { return lineWidth_; }
+    int lineStyle() const { return lineStyle_; }
+    CRgb paintColour() const { return paintColour_; }
+    CRgb textColour() const { return textColour_; }
+    int fontSize() const { return fontSize_; }
 
-  // --- drawing ---
-  void moveTo(CPos p);
-  void lineTo(CPos p);
-  void drawPolyline(const CPos* points, int count);
-  void paintPolygon(const CPos* points, int count);
-  void outlineBox(CBounds b);
-  void paintBox(CBounds b);
-  void paintEllipse(CBounds b);
-  void outlineArc(CBounds b, CPos from, CPos to);
-  void setPixel(CPos p, CRgb colour);
-  void drawText(const char* text, CBounds b, bool opaque, int align);
+    // --- drawing ---
+    void moveTo(CPos p);
+    void lineTo(CPos p);
+    void drawPolyline(const CPos* points, int count);
+    void paintPolygon(const CPos* points, int count);
+    void outlineBox(CBounds b);
+    void paintBox(CBounds b);
+    void paintEllipse(CBounds b);
+    void outlineArc(CBounds b, CPos from, CPos to);
+    void setPixel(CPos p, CRgb colour);
+    void drawText(const char* text, CBounds b, bool opaque, int align);
 
-  // --- live input ---
-  // Bits of what is held now (kHeld...). Every call pumps the platform's
-  // events and shows what was drawn, so a tracking loop's drawing appears at
-  // once; the platform paces the calls so such a loop does not spin.
-  int heldKeys();
-  // The cursor in the client coordinates of the painter's window.
-  void cursorPos(CPos& out);
+    // --- live input ---
+    // Bits of what is held now (kHeld...). Every call pumps the platform's
+    // events and shows what was drawn, so a tracking loop's drawing appears at
+    // once; the platform paces the calls so such a loop does not spin.
+    int heldKeys();
+    // The cursor in the client coordinates of the painter's window.
+    void cursorPos(CPos& out);
 
-  CPanel* panel() const { return panel_; }
-  platform::DrawContext* context() const { return context_; }
-  platform::WindowHandle window() const { return window_; }
+    CPanel* panel() const { return panel_; }
+    platform::DrawContext* context() const { return context_; }
+    platform::WindowHandle window() const { return window_; }
 
-  // Whether the painter has made its own pen, brush and font.
-  bool hasPen() const { return ownPen_.has_value(); }
-  bool hasBrush() const { return ownBrush_.has_value(); }
-  bool hasFont() const { return ownFont_ != nullptr; }
+    // Whether the painter has made its own pen, brush and font.
+    bool hasPen() const { return ownPen_.has_value(); }
+    bool hasBrush() const { return ownBrush_.has_value(); }
+    bool hasFont() const { return ownFont_ != nullptr; }
 
- protected:
-  // For painters that make their own context after construction.
-  void attachContext(platform::DrawContext* context) { context_ = context; }
+protected:
+    // For painters that make their own context after construction.
+    void attachContext(platform::DrawContext* context) { context_ = context; }
 
- private:
-  void makePen();
-  void toPoints(const CPos* points, int count);
+private:
+    void makePen();
+    void toPoints(const CPos* points, int count);
 
-  CPanel* panel_;
-  platform::DrawContext* context_;
-  platform::WindowHandle window_;
+    CPanel* panel_;
+    platform::DrawContext* context_;
+    platform::WindowHandle window_;
 
-  int fontSize_ = 0;
-  CRgb textColour_ = kWhite;
-  int lineWidth_ = 1;
-  CRgb lineColour_ = kWhite;
-  CRgb paintColour_ = kBlack;
-  int lineStyle_ = 0;
+    int fontSize_ = 0;
+    CRgb textColour_ = kWhite;
+    int lineWidth_ = 1;
+    CRgb lineColour_ = kWhite;
+    CRgb paintColour_ = kBlack;
+    int lineStyle_ = 0;
 
-  std::optional<platform::Pen> ownPen_;
-  std::optional<platform::Brush> ownBrush_;
-  std::shared_ptr<const platform::Font> ownFont_;
+    std::optional<platform::Pen> ownPen_;
+    std::optional<platform::Brush> ownBrush_;
+    std::shared_ptr<const platform::Font> ownFont_;
 
-  bool saved_ = false;
-  platform::Pen savedPen_;
-  platform::Brush savedBrush_;
-  std::shared_ptr<const platform::Font> savedFont_;
+    bool saved_ = false;
+    platform::Pen savedPen_;
+    platform::Brush savedBrush_;
+    std::shared_ptr<const platform::Font> savedFont_;
 
-  std::vector<platform::Point> scratch_;  // points handed to the context
+    std::vector<platform::Point> scratch_;  // points handed to the context
 };

@@ -23,180 +23,177 @@ const char gModuleMarker = 0;
 int gClassUses = 0;
 
 void acquireWindowClass() {
-  if (gClassUses++ > 0) return;
-  platform::WindowClass windowClass;
-  windowClass.name = CPanel::windowClassName();
-  windowClass.procedure = &CPanel::windowProcedure;
-  windowClass.style = 0;
-  windowClass.hasBackground = true;
-  windowClass.background = platform::systemColour(platform::kSysColourButtonFace);
-  platform::registerWindowClass(windowClass);  // a class left registered earlier serves as well
+    if (gClassUses++ > 0) return;
+    platform::WindowClass windowClass;
+    windowClass.name = CPanel::windowClassName();
+    windowClass.procedure = &CPanel::windowProcedure;
+    windowClass.style = 0;
+    windowClass.hasBackground = true;
+    windowClass.background = platform::systemColour(platform::kSysColourButtonFace);
+    platform::registerWindowClass(windowClass);  // a class left registered earlier serves as well
 }
 
 void releaseWindowClass() {
-  if (gClassUses <= 0) return;
-  if (--gClassUses == 0) platform::unregisterWindowClass(CPanel::windowClassName());
+    if (gClassUses <= 0) return;
+    if (--gClassUses == 0) platform::unregisterWindowClass(CPanel::windowClassName());
 }
 
 }  // namespace
 
 const std::string& CPanel::windowClassName() {
-  static const std::string name = [] {
-    char text[32];
-    std::snprintf(text, sizeof text, "Plugin%08x",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(&gModuleMarker) & 0xFFFFFFFFu));
-    return std::string(text);
-  }();
-  return name;
+    static const std::string name = [] {
+        char text[32];
+        std::snprintf(
+            text, sizeof text, "Plugin%08x",
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(&gModuleMarker) & 0xFFFFFFFFu));
+        return std::string(text);
+    }();
+    return name;
 }
 
 int CPanel::windowClassUses() { return gClassUses; }
 
 CPanel::CPanel(const CBounds& bounds, platform::WindowHandle parentWindow, CPanelEditor* editor)
     : CWidget(bounds), editor_(editor), parentWindow_(parentWindow) {
-  if (!parentWindow_) return;
-  acquireWindowClass();
-  holdsClassUse_ = true;
-  window_ = platform::createWindow(windowClassName(), "Window", platform::kStyleChild | platform::kStyleVisible, 0, 0,
-                                   0, bounds.width(), bounds.height(), parentWindow_, nullptr);
-  if (window_) platform::setWindowUserData(window_, this);
+    if (!parentWindow_) return;
+    acquireWindowClass();
+    holdsClassUse_ = true;
+    window_ = platform::createWindow(windowClassName(), "Window",
+                                     platform::kStyleChild | platform::kStyleVisible, 0, 0, 0,
+                                     bounds.width(), bounds.height(), parentWindow_, nullptr);
+    if (window_) platform::setWindowUserData(window_, this);
 }
 
 CPanel::~CPanel() {
-  for (CWidget* w : widgets_) delete w;
-  widgets_.clear();
-  if (background_) background_->forget();
-  background_ = nullptr;
-  if (window_) {
-    // Messages sent while the window goes find no panel any more.
-    platform::setWindowUserData(window_, nullptr);
-    platform::destroyWindow(window_);
-    window_ = nullptr;
-  }
-  if (holdsClassUse_) releaseWindowClass();
+    for (CWidget* w : widgets_) delete w;
+    widgets_.clear();
+    if (background_) background_->forget();
+    background_ = nullptr;
+    if (window_) {
+        // Messages sent while the window goes find no panel any more.
+        platform::setWindowUserData(window_, nullptr);
+        platform::destroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (holdsClassUse_) releaseWindowClass();
 }
 
 CWidget* CPanel::widget(int index) const {
-  if (index < 0 || index >= widgetCount()) return nullptr;
-  return widgets_[static_cast<size_t>(index)];
+    if (index < 0 || index >= widgetCount()) return nullptr;
+    return widgets_[static_cast<size_t>(index)];
 }
 
 void CPanel::draw(CPainter& p) {
-  firstDraw_ = false;
-  if (background_) background_->draw(p, CBounds(0, 0, background_->width(), background_->height()), CPos(0, 0));
-  for (CWidget* w : widgets_) w->draw(p);
-  if (modalWidget_) modalWidget_->draw(p);
+    firstDraw_ = false;
+    if (background_)
+        background_->draw(p, CBounds(0, 0, background_->width(), background_->height()),
+                          CPos(0, 0));
+    for (CWidget* w : widgets_) w->draw(p);
+    if (modalWidget_) modalWidget_->draw(p);
 }
 
 void CPanel::mouse(CPainter& p, const CPos& where) {
-  if (modalWidget_) {
-    if (modalWidget_->bounds().contains(where)) modalWidget_->mouse(p, where);
-    return;
-  }
-  for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
-    if ((*it)->bounds().contains(where)) {
-      (*it)->mouse(p, where);
-      return;
+    if (modalWidget_) {
+        if (modalWidget_->bounds().contains(where)) modalWidget_->mouse(p, where);
+        return;
     }
-  }
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
+        if ((*it)->bounds().contains(where)) {
+            (*it)->mouse(p, where);
+            return;
+        }
+    }
 }
 
 void CPanel::update(CPainter& p) {
-  if (!open_) return;
-  if (modalWidget_) {
-    modalWidget_->update(p);
-    return;
-  }
-  // By index: a widget's update may not add widgets, but stay safe if it does.
-  for (size_t i = 0; i < widgets_.size(); ++i) widgets_[i]->update(p);
+    if (!open_) return;
+    if (modalWidget_) {
+        modalWidget_->update(p);
+        return;
+    }
+    // By index: a widget's update may not add widgets, but stay safe if it does.
+    for (size_t i = 0; i < widgets_.size(); ++i) widgets_[i]->update(p);
 }
 
 bool CPanel::addWidget(CWidget* w) {
-  if (!w) return false;
-  if (widgetCount() == capacity_) {
-    try {
-      widgets_.reserve(static_cast<size_t>(capacity_ + kGrowthStep));
-    } catch (const std::bad_alloc&) {
-      return false;
+    if (!w) return false;
+    if (widgetCount() == capacity_) {
+        try {
+            widgets_.reserve(static_cast<size_t>(capacity_ + kGrowthStep));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        capacity_ += kGrowthStep;
     }
-    capacity_ += kGrowthStep;
-  }
-  widgets_.push_back(w);
-  w->setPanel(this);
-  return true;
+    widgets_.push_back(w);
+    w->setPanel(this);
+    return true;
 }
 
 bool CPanel::setModal(CWidget* w) {
-  if (w && modalWidget_) return false;
-  modalWidget_ = w;
-  return true;
+    if (w && modalWidget_) return false;
+    modalWidget_ = w;
+    return true;
 }
 
 void CPanel::setBackground(CPicture* picture) {
-  if (background_) background_->forget();
-  background_ = picture;
-  if (background_) background_->remember();
+    if (background_) background_->forget();
+    background_ = picture;
+    if (background_) background_->remember();
 }
 
 void CPanel::idle() {
-  if (!open_ || firstDraw_ || !window_) return;
-  platform::DrawContext* context = platform::getDC(window_);
-  if (!context) return;
-  {
-    CPainter painter(this, context, window_);
-    update(painter);
-  }
-  platform::releaseDC(window_, context);
+    if (!open_ || firstDraw_ || !window_) return;
+    platform::DrawContext* context = platform::getDC(window_);
+    if (!context) return;
+    {
+        CPainter painter(this, context, window_);
+        update(painter);
+    }
+    platform::releaseDC(window_, context);
 }
 
 void CPanel::onPaint() {
-  if (!platform::getUpdateRect(window_, nullptr, false)) return;
-  platform::PaintInfo info;
-  platform::DrawContext* context = platform::beginPaint(window_, info);
-  if (context) {
-    CPainter painter(this, context, window_);
-    draw(painter);
-  }
-  platform::endPaint(window_, info);
+    if (!platform::getUpdateRect(window_, nullptr, false)) return;
+    platform::PaintInfo info;
+    platform::DrawContext* context = platform::beginPaint(window_, info);
+    if (context) {
+        CPainter painter(this, context, window_);
+        draw(painter);
+    }
+    platform::endPaint(window_, info);
 }
 
 void CPanel::onButtonDown(platform::LParam lparam) {
-  platform::DrawContext* context = platform::getDC(window_);
-  if (!context) return;
-  {
-    CPainter painter(this, context, window_);
-    CPos where(static_cast<int32_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
-               static_cast<int32_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
-    mouse(painter, where);
-  }
-  platform::releaseDC(window_, context);
+    platform::DrawContext* context = platform::getDC(window_);
+    if (!context) return;
+    {
+        CPainter painter(this, context, window_);
+        CPos where(static_cast<int32_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
+                   static_cast<int32_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
+        mouse(painter, where);
+    }
+    platform::releaseDC(window_, context);
 }
 
 void CPanel::onDestroy() {
-  open_ = false;
-  parentWindow_ = nullptr;
-  // The handle is gone with the window; the destructor must not act on it.
-  window_ = nullptr;
+    open_ = false;
+    parentWindow_ = nullptr;
+    // The handle is gone with the window; the destructor must not act on it.
+    window_ = nullptr;
 }
 
-platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_t message, platform::WParam wparam,
-                                          platform::LParam lparam) {
-  auto* panel = static_cast<CPanel*>(platform::windowUserData(window));
-  if (panel) {
-    switch (message) {
-      case platform::kMsgPaint:
-        panel->onPaint();
-        break;
-      case platform::kMsgLeftButtonDown:
-      case platform::kMsgRightButtonDown:
-        panel->onButtonDown(lparam);
-        break;
-      case platform::kMsgDestroy:
-        panel->onDestroy();
-        break;
-      default:
-        break;
+platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_t message,
+                                          platform::WParam wparam, platform::LParam lparam) {
+    auto* panel = static_cast<CPanel*>(platform::windowUserData(window));
+    if (panel) {
+        switch (message) {
+            case platform::kMsgPaint: panel->onPaint(); break;
+            case platform::kMsgLeftButtonDown:
+            case platform::kMsgRightButtonDown: panel->onButtonDown(lparam); break;
+            case platform::kMsgDestroy: panel->onDestroy(); break;
+            default: break;
+        }
     }
-  }
-  return platform::defaultWindowProcedure(window, message, wparam, lparam);
+    return platform::defaultWindowProcedure(window, message, wparam, lparam);
 }

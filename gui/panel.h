@@ -19,58 +19,58 @@ class CPanelEditor;
 class CPicture;
 
 class CPanel : public CWidget {
- public:
-  // With a null parent no window is made: the panel holds widgets but is
-  // never painted and gets no input.
-  CPanel(const CBounds& bounds, platform::WindowHandle parentWindow, CPanelEditor* editor);
-  ~CPanel() override;
+public:
+    // With a null parent no window is made: the panel holds widgets but is
+    // never painted and gets no input.
+    CPanel(const CBounds& bounds, platform::WindowHandle parentWindow, CPanelEditor* editor);
+    ~CPanel() override;
 
-  void draw(CPainter& p) override;
-  void mouse(CPainter& p, const CPos& where) override;
-  void update(CPainter& p) override;
-  // Appends w and takes ownership; false (w stays the caller's) when w is
-  // null or the list cannot grow.
-  virtual bool addWidget(CWidget* w);
+    void draw(CPainter& p) override;
+    void mouse(CPainter& p, const CPos& where) override;
+    void update(CPainter& p) override;
+    // Appends w and takes ownership; false (w stays the caller's) when w is
+    // null or the list cannot grow.
+    virtual bool addWidget(CWidget* w);
 
-  // Update pass on the window's own context, once the window has been
-  // painted and while it exists.
-  void idle();
-  // False if w is not null and another widget is modal already.
-  bool setModal(CWidget* w);
-  void setBackground(CPicture* picture);
+    // Update pass on the window's own context, once the window has been
+    // painted and while it exists.
+    void idle();
+    // False if w is not null and another widget is modal already.
+    bool setModal(CWidget* w);
+    void setBackground(CPicture* picture);
 
-  CPanelEditor* editor() const { return editor_; }
-  platform::WindowHandle window() const { return window_; }
-  platform::WindowHandle parentWindow() const { return parentWindow_; }
-  CPicture* background() const { return background_; }
-  CWidget* modalWidget() const { return modalWidget_; }
-  bool isOpen() const { return open_; }
-  bool isFirstDraw() const { return firstDraw_; }
-  int widgetCount() const { return static_cast<int>(widgets_.size()); }
-  int widgetCapacity() const { return capacity_; }
-  CWidget* widget(int index) const;
+    CPanelEditor* editor() const { return editor_; }
+    platform::WindowHandle window() const { return window_; }
+    platform::WindowHandle parentWindow() const { return parentWindow_; }
+    CPicture* background() const { return background_; }
+    CWidget* modalWidget() const { return modalWidget_; }
+    bool isOpen() const { return open_; }
+    bool isFirstDraw() const { return firstDraw_; }
+    int widgetCount() const { return static_cast<int>(widgets_.size()); }
+    int widgetCapacity() const { return capacity_; }
+    CWidget* widget(int index) const;
 
-  // The window class every panel window uses, "Plugin%08x" of the module.
-  static const std::string& windowClassName();
-  // Panels that currently hold a use of the window class.
-  static int windowClassUses();
+    // The window class every panel window uses, "Plugin%08x" of the module.
+    static const std::string& windowClassName();
+    // Panels that currently hold a use of the window class.
+    static int windowClassUses();
 
-  static platform::LResult windowProcedure(platform::WindowHandle window, uint32_t message, platform::WParam wparam,
-                                           platform::LParam lparam);
+    static platform::LResult windowProcedure(platform::WindowHandle window, uint32_t message,
+                                             platform::WParam wparam, platform::LParam lparam);
 
- private:
-  void onPaint();
-  void onButtonDown(platform::LParam lparam);
-  void onDestroy();
+private:
+    void onPaint();
+    void onButtonDown(platform::LParam lparam);
+    void onDestroy();
 
-  CPanelEditor* editor_;
-  platform::WindowHandle parentWindow_;
-  CPicture* background_ = nullptr;
-  std::vector<CWidget*> widgets_;
-  int capacity_ = 0;
-  CWidget* modalWidget_ = nullptr;
-  bool firstDraw_ = true;
-  bool open_ = true;
-  platform::WindowHandle window_ = nullptr;
-  bool holdsClassUse_ = false;
+    CPanelEditor* editor_;
+    platform::WindowHandle parentWindow_;
+    CPicture* background_ = nullptr;
+    std::vector<CWidget*> widgets_;
+    int capacity_ = 0;
+    CWidget* modalWidget_ = nullptr;
+    bool firstDraw_ = true;
+    bool open_ = true;
+    platform::WindowHandle window_ = nullptr;
+    bool holdsClassUse_ = false;
 };

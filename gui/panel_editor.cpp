@@ -6,49 +6,49 @@
 #include "gui/tick_source.h"
 
 CPanelEditor::CPanelEditor(CEffect* effect) : CEditor(effect), lastIdleTicks_(0) {
-  updatePending_ = 0;
-  systemWindow_ = nullptr;
-  if (effect_) effect_->registerEditor(this);
-  lastIdleTicks_ = gui::currentTicks();
+    updatePending_ = 0;
+    systemWindow_ = nullptr;
+    if (effect_) effect_->registerEditor(this);
+    lastIdleTicks_ = gui::currentTicks();
 }
 
 CPanelEditor::~CPanelEditor() {
-  delete panel_;
-  panel_ = nullptr;
+    delete panel_;
+    panel_ = nullptr;
 }
 
 int32_t CPanelEditor::getRect(EditorRect** out) {
-  if (!out) return 0;
-  *out = &rect_;
-  return 1;
+    if (!out) return 0;
+    *out = &rect_;
+    return 1;
 }
 
 int32_t CPanelEditor::open(void* window) {
-  postUpdate();
-  systemWindow_ = window;
-  return 0;
+    postUpdate();
+    systemWindow_ = window;
+    return 0;
 }
 
 void CPanelEditor::idle() {
-  CEditor::idle();
-  if (panel_) panel_->idle();
+    CEditor::idle();
+    if (panel_) panel_->idle();
 }
 
 void CPanelEditor::setParameter(int32_t index, float value) {
-  (void)index;
-  (void)value;
-  postUpdate();
+    (void)index;
+    (void)value;
+    postUpdate();
 }
 
 float CPanelEditor::getDefaultValue(CParamWidget* widget) {
-  (void)widget;
-  return 0.0f;
+    (void)widget;
+    return 0.0f;
 }
 
 void CPanelEditor::doIdle() {
-  const uint32_t now = gui::currentTicks();
-  // Difference, not sum: stays right when the counter wraps.
-  if (now - lastIdleTicks_ < kIdleIntervalMs) return;
-  lastIdleTicks_ = now;
-  if (effect_) effect_->hostIdle();
+    const uint32_t now = gui::currentTicks();
+    // Difference, not sum: stays right when the counter wraps.
+    if (now - lastIdleTicks_ < kIdleIntervalMs) return;
+    lastIdleTicks_ = now;
+    if (effect_) effect_->hostIdle();
 }

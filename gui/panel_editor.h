@@ -14,32 +14,32 @@
 class CPanel;
 
 class CPanelEditor : public CEditor {
- public:
-  // Registers with the effect (which then owns the editor and shows the
-  // has-editor flag).
-  explicit CPanelEditor(CEffect* effect);
-  // Deletes a panel a derived editor left open.
-  ~CPanelEditor() override;
+public:
+    // Registers with the effect (which then owns the editor and shows the
+    // has-editor flag).
+    explicit CPanelEditor(CEffect* effect);
+    // Deletes a panel a derived editor left open.
+    ~CPanelEditor() override;
 
-  int32_t getRect(EditorRect** out) override;
-  // Posts an update and keeps the host window; derived editors call it first
-  // and then build their panel.
-  int32_t open(void* window) override;
-  // The update flag, then the panel's update pass.
-  void idle() override;
-  void setParameter(int32_t index, float value) override;
-  float getDefaultValue(CParamWidget* widget) override;
+    int32_t getRect(EditorRect** out) override;
+    // Posts an update and keeps the host window; derived editors call it first
+    // and then build their panel.
+    int32_t open(void* window) override;
+    // The update flag, then the panel's update pass.
+    void idle() override;
+    void setParameter(int32_t index, float value) override;
+    float getDefaultValue(CParamWidget* widget) override;
 
-  // Asks the host for idle time, at most once every kIdleIntervalMs.
-  void doIdle();
-  static constexpr uint32_t kIdleIntervalMs = 50;
+    // Asks the host for idle time, at most once every kIdleIntervalMs.
+    void doIdle();
+    static constexpr uint32_t kIdleIntervalMs = 50;
 
-  CPanel* panel() const { return panel_; }
-  const EditorRect& rect() const { return rect_; }
-  uint32_t lastIdleTicks() const { return lastIdleTicks_; }
+    CPanel* panel() const { return panel_; }
+    const EditorRect& rect() const { return rect_; }
+    uint32_t lastIdleTicks() const { return lastIdleTicks_; }
 
- protected:
-  EditorRect rect_{0, 0, 0, 0};
-  CPanel* panel_ = nullptr;
-  uint32_t lastIdleTicks_;
+protected:
+    EditorRect rect_{0, 0, 0, 0};
+    CPanel* panel_ = nullptr;
+    uint32_t lastIdleTicks_;
 };

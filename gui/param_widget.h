@@ -14,31 +14,31 @@
 class CWidgetListener;
 
 class CParamWidget : public CWidget {
- public:
-  CParamWidget(const CBounds& bounds, CWidgetListener* listener, int tag)
-      : CWidget(bounds), listener_(listener), tag_(tag) {}
+public:
+    CParamWidget(const CBounds& bounds, CWidgetListener* listener, int tag)
+        : CWidget(bounds), listener_(listener), tag_(tag) {}
 
-  // Draws when the value changed since the last draw (exact comparison).
-  void update(CPainter& p) override;
-  // Lets the host run (at most every 50 ms) during a mouse-tracking loop;
-  // call it on every turn of the loop.
-  virtual void doIdle();
-  virtual void setValue(float value) { value_ = value; }
-  virtual float getValue() { return value_; }
-  virtual void setMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
-  virtual bool isMouseEnabled() { return mouseEnabled_; }
+    // Draws when the value changed since the last draw (exact comparison).
+    void update(CPainter& p) override;
+    // Lets the host run (at most every 50 ms) during a mouse-tracking loop;
+    // call it on every turn of the loop.
+    virtual void doIdle();
+    virtual void setValue(float value) { value_ = value; }
+    virtual float getValue() { return value_; }
+    virtual void setMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
+    virtual bool isMouseEnabled() { return mouseEnabled_; }
 
-  int tag() const { return tag_; }
-  CWidgetListener* listener() const { return listener_; }
-  float lastDrawn() const { return lastDrawn_; }
+    int tag() const { return tag_; }
+    CWidgetListener* listener() const { return listener_; }
+    float lastDrawn() const { return lastDrawn_; }
 
- protected:
-  // Tells the listener, if there is one.
-  void notifyListener(CPainter& p);
+protected:
+    // Tells the listener, if there is one.
+    void notifyListener(CPainter& p);
 
-  CWidgetListener* listener_;
-  int tag_;
-  bool mouseEnabled_ = true;
-  float lastDrawn_ = -1.0f;
-  float value_ = 0.0f;
+    CWidgetListener* listener_;
+    int tag_;
+    bool mouseEnabled_ = true;
+    float lastDrawn_ = -1.0f;
+    float value_ = 0.0f;
 };

@@ -15,12 +15,12 @@ int gLivePictures = 0;
 }
 
 CPicture::CPicture(int resourceId) : resourceId_(resourceId) {
-  bitmap_ = platform::findBitmap(resourceId & 0xFFFF);
-  if (bitmap_) {
-    width_ = bitmap_->width();
-    height_ = bitmap_->height();
-  }
-  ++gLivePictures;
+    bitmap_ = platform::findBitmap(resourceId & 0xFFFF);
+    if (bitmap_) {
+        width_ = bitmap_->width();
+        height_ = bitmap_->height();
+    }
+    ++gLivePictures;
 }
 
 CPicture::~CPicture() { --gLivePictures; }
@@ -28,17 +28,18 @@ CPicture::~CPicture() { --gLivePictures; }
 int CPicture::liveCount() { return gLivePictures; }
 
 void CPicture::forget() {
-  if (--refCount_ <= 0) delete this;
+    if (--refCount_ <= 0) delete this;
 }
 
 void CPicture::draw(CPainter& p, CBounds dest, CPos from) {
-  if (!bitmap_ || !p.context()) return;
-  p.context()->copyFrom(*bitmap_, platform::Point{dest.left, dest.top}, platform::Size{dest.width(), dest.height()},
-                        toPoint(from));
+    if (!bitmap_ || !p.context()) return;
+    p.context()->copyFrom(*bitmap_, platform::Point{dest.left, dest.top},
+                          platform::Size{dest.width(), dest.height()}, toPoint(from));
 }
 
 void CPicture::drawTransparent(CPainter& p, CBounds dest, CPos from) {
-  if (!bitmap_ || !p.context()) return;
-  p.context()->copyKeyedFrom(*bitmap_, platform::Point{dest.left, dest.top},
-                             platform::Size{dest.width(), dest.height()}, toPoint(from), platform::kWhiteColor);
+    if (!bitmap_ || !p.context()) return;
+    p.context()->copyKeyedFrom(*bitmap_, platform::Point{dest.left, dest.top},
+                               platform::Size{dest.width(), dest.height()}, toPoint(from),
+                               platform::kWhiteColor);
 }

@@ -12,41 +12,41 @@
 class CPainter;
 
 class CPicture {
- public:
-  // Loads bitmap resource (resourceId & 0xFFFF). A missing resource gives a
-  // 0 x 0 picture that draws nothing.
-  explicit CPicture(int resourceId);
+public:
+    // Loads bitmap resource (resourceId & 0xFFFF). A missing resource gives a
+    // 0 x 0 picture that draws nothing.
+    explicit CPicture(int resourceId);
 
-  CPicture(const CPicture&) = delete;
-  CPicture& operator=(const CPicture&) = delete;
+    CPicture(const CPicture&) = delete;
+    CPicture& operator=(const CPicture&) = delete;
 
-  void remember() { ++refCount_; }
-  // Deletes the picture when the last holder lets go.
-  void forget();
+    void remember() { ++refCount_; }
+    // Deletes the picture when the last holder lets go.
+    void forget();
 
-  // Copies the picture's area starting at from, of dest's size, to dest's
-  // top-left corner.
-  void draw(CPainter& p, CBounds dest, CPos from);
-  // As draw, but pixels of the picture that are exactly white leave what p
-  // shows there. The picture itself is not changed.
-  void drawTransparent(CPainter& p, CBounds dest, CPos from);
+    // Copies the picture's area starting at from, of dest's size, to dest's
+    // top-left corner.
+    void draw(CPainter& p, CBounds dest, CPos from);
+    // As draw, but pixels of the picture that are exactly white leave what p
+    // shows there. The picture itself is not changed.
+    void drawTransparent(CPainter& p, CBounds dest, CPos from);
 
-  int resourceId() const { return resourceId_; }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  int refCount() const { return refCount_; }
-  bool loaded() const { return bitmap_ != nullptr; }
-  const platform::Surface* bitmap() const { return bitmap_; }
+    int resourceId() const { return resourceId_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int refCount() const { return refCount_; }
+    bool loaded() const { return bitmap_ != nullptr; }
+    const platform::Surface* bitmap() const { return bitmap_; }
 
-  // Counts pictures alive in the process (tests of the reference protocol).
-  static int liveCount();
+    // Counts pictures alive in the process (tests of the reference protocol).
+    static int liveCount();
 
- private:
-  ~CPicture();
+private:
+    ~CPicture();
 
-  int resourceId_;
-  const platform::Surface* bitmap_ = nullptr;  // decoded resource, lives for the process
-  int width_ = 0;
-  int height_ = 0;
-  int refCount_ = 1;
+    int resourceId_;
+    const platform::Surface* bitmap_ = nullptr;  // decoded resource, lives for the process
+    int width_ = 0;
+    int height_ = 0;
+    int refCount_ = 1;
 };

@@ -11,21 +11,21 @@
 class CPicture;
 
 class CPopupPicture : public CParamWidget {
- public:
-  // Remembers picture.
-  CPopupPicture(const CBounds& bounds, CWidgetListener* listener, int tag, CPicture* picture, const CBounds& drawArea,
-                CPos pictureOffset);
-  ~CPopupPicture() override;
+public:
+    // Remembers picture.
+    CPopupPicture(const CBounds& bounds, CWidgetListener* listener, int tag, CPicture* picture,
+                  const CBounds& drawArea, CPos pictureOffset);
+    ~CPopupPicture() override;
 
-  void draw(CPainter& p) override;
-  void mouse(CPainter& p, const CPos& where) override;
+    void draw(CPainter& p) override;
+    void mouse(CPainter& p, const CPos& where) override;
 
-  bool isOpen() const { return value_ != 0.0f; }
-  const CBounds& drawArea() const { return drawArea_; }
+    bool isOpen() const { return value_ != 0.0f; }
+    const CBounds& drawArea() const { return drawArea_; }
 
- private:
-  CBounds drawArea_;
-  CPicture* picture_;
-  CPos pictureOffset_;
-  CBounds savedBounds_;
+private:
+    CBounds drawArea_;
+    CPicture* picture_;
+    CPos pictureOffset_;
+    CBounds savedBounds_;
 };

@@ -11,16 +11,16 @@
 class CPicture;
 
 class CToggleSwitch : public CParamWidget {
- public:
-  // Remembers picture (may be null: the switch then draws nothing).
-  CToggleSwitch(const CBounds& bounds, CWidgetListener* listener, int tag, CPicture* picture);
-  ~CToggleSwitch() override;
+public:
+    // Remembers picture (may be null: the switch then draws nothing).
+    CToggleSwitch(const CBounds& bounds, CWidgetListener* listener, int tag, CPicture* picture);
+    ~CToggleSwitch() override;
 
-  void draw(CPainter& p) override;
-  void mouse(CPainter& p, const CPos& where) override;
+    void draw(CPainter& p) override;
+    void mouse(CPainter& p, const CPos& where) override;
 
-  CPicture* picture() const { return picture_; }
+    CPicture* picture() const { return picture_; }
 
- private:
-  CPicture* picture_;
+private:
+    CPicture* picture_;
 };

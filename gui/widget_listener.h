@@ -6,7 +6,7 @@ class CPainter;
 class CParamWidget;
 
 class CWidgetListener {
- public:
-  virtual ~CWidgetListener() = default;
-  virtual void valueChanged(CPainter& p, CParamWidget* w) = 0;
+public:
+    virtual ~CWidgetListener() = default;
+    virtual void valueChanged(CPainter& p, CParamWidget* w) = 0;
 };

@@ -64,7 +64,8 @@ Backend* currentBackend();
 // (or to the window that holds the mouse capture while a button is held).
 void postMouseButton(Point screen, unsigned button /* kHeld...Button */, bool down, unsigned held);
 void postMouseMove(Point screen, unsigned held);
-void postMouseWheel(Point screen, int delta /* 120 per notch, > 0 away from the user */, unsigned held);
+void postMouseWheel(Point screen, int delta /* 120 per notch, > 0 away from the user */,
+                    unsigned held);
 // Key to the active window (the top-level window last clicked or brought to front).
 void postKey(std::uint32_t virtualKey, bool down);
 // The user asked to close the window (kMsgClose); SIGTERM closes every top-level window.

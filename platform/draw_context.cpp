@@ -16,9 +16,7 @@ Rect intersect(const Rect& a, const Rect& b) {
                 std::min(a.bottom, b.bottom)};
 }
 
-Rect surfaceBounds(const Surface* s) {
-    return s ? Rect{0, 0, s->width(), s->height()} : Rect{};
-}
+Rect surfaceBounds(const Surface* s) { return s ? Rect{0, 0, s->width(), s->height()} : Rect{}; }
 
 Rect offset(const Rect& r, Point by) {
     return Rect{r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
@@ -29,8 +27,8 @@ int floorDiv2(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 // Calls fn(x0, x1) for the visible pieces of row y between x0 and x1 - 1:
 // the part inside clip, minus the excluded rectangles from `first` on.
 template <typename Fn>
-void forEachVisiblePiece(const std::vector<Rect>& excluded, std::size_t first, int y, int x0, int x1,
-                         Fn&& fn) {
+void forEachVisiblePiece(const std::vector<Rect>& excluded, std::size_t first, int y, int x0,
+                         int x1, Fn&& fn) {
     for (std::size_t i = first; i < excluded.size(); ++i) {
         const Rect& e = excluded[i];
         if (y < e.top || y >= e.bottom || e.right <= x0 || e.left >= x1) continue;
@@ -66,7 +64,8 @@ DRAW_VECTORIZE void fillRow(Pixel* __restrict dst, int count, Pixel color) {
 
 // Source and destination rows never overlap here (a copy within one surface
 // goes through a snapshot), which lets the compiler vectorise the select.
-DRAW_VECTORIZE void keyedCopyRow(Pixel* __restrict dst, const Pixel* __restrict src, int count, Pixel key) {
+DRAW_VECTORIZE void keyedCopyRow(Pixel* __restrict dst, const Pixel* __restrict src, int count,
+                                 Pixel key) {
     for (int i = 0; i < count; ++i) {
         const Pixel s = src[i];
         dst[i] = (s & 0xFFFFFFu) == key ? dst[i] : s;
@@ -109,7 +108,8 @@ void DrawContext::excludeClip(Rect surfaceRect) {
 bool DrawContext::isVisible(Point logical) const {
     const int x = logical.x + origin_.x;
     const int y = logical.y + origin_.y;
-    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return false;
+    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
+        return false;
     for (const Rect& e : excluded_)
         if (x >= e.left && x < e.right && y >= e.top && y < e.bottom) return false;
     return true;
@@ -133,15 +133,21 @@ std::shared_ptr<const Font> DrawContext::setFont(std::shared_ptr<const Font> fon
     return old;
 }
 
-const std::shared_ptr<const Font>& DrawContext::font() const { return font_ ? font_ : defaultFont(); }
+const std::shared_ptr<const Font>& DrawContext::font() const {
+    return font_ ? font_ : defaultFont();
+}
 
-ColorValue DrawContext::setTextColor(ColorValue color) { return std::exchange(textColor_, color & 0xFFFFFFu); }
+ColorValue DrawContext::setTextColor(ColorValue color) {
+    return std::exchange(textColor_, color & 0xFFFFFFu);
+}
 
 ColorValue DrawContext::setBackgroundColor(ColorValue color) {
     return std::exchange(backgroundColor_, color & 0xFFFFFFu);
 }
 
-BackgroundMode DrawContext::setBackgroundMode(BackgroundMode mode) { return std::exchange(backgroundMode_, mode); }
+BackgroundMode DrawContext::setBackgroundMode(BackgroundMode mode) {
+    return std::exchange(backgroundMode_, mode);
+}
 
 // --- surface-coordinate primitives ---
 
@@ -151,11 +157,13 @@ void DrawContext::fillSpan(int y, int x0, int x1, Pixel color) {
     x1 = std::min(x1, clip_.right);
     if (x0 >= x1) return;
     Pixel* row = target_->row(y);
-    forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) { fillRow(row + a, b - a, color); });
+    forEachVisiblePiece(excluded_, 0, y, x0, x1,
+                        [&](int a, int b) { fillRow(row + a, b - a, color); });
 }
 
 inline void DrawContext::plot(int x, int y, Pixel color) {
-    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom) return;
+    if (!target_ || x < clip_.left || x >= clip_.right || y < clip_.top || y >= clip_.bottom)
+        return;
     for (const Rect& e : excluded_)
         if (x >= e.left && x < e.right && y >= e.top && y < e.bottom) return;
     target_->at(x, y) = color;
@@ -209,7 +217,8 @@ void DrawContext::strokeLine(Point from, Point to) {
     // what its visible part costs; ordinary lines are stepped whole, exactly.
     if (steps(x, y, ex, ey) > 4096) {
         const double margin = reach + 2.0;
-        const double box[4] = {clip_.left - margin, clip_.right + margin, clip_.top - margin, clip_.bottom + margin};
+        const double box[4] = {clip_.left - margin, clip_.right + margin, clip_.top - margin,
+                               clip_.bottom + margin};
         const double x0 = static_cast<double>(x), y0 = static_cast<double>(y);
         const double ddx = static_cast<double>(ex - x), ddy = static_cast<double>(ey - y);
         double t0 = 0.0, t1 = 1.0;
@@ -367,7 +376,8 @@ void DrawContext::polygon(const Point* points, int count) {
                 // within the clip's columns before leaving double.
                 const double lo = clip_.left - origin_.x - 1.0, hi = clip_.right - origin_.x + 1.0;
                 const int x0 = static_cast<int>(std::clamp(std::ceil(crossings[i] - 0.5), lo, hi));
-                const int x1 = static_cast<int>(std::clamp(std::ceil(crossings[i + 1] - 0.5), lo, hi));
+                const int x1 =
+                    static_cast<int>(std::clamp(std::ceil(crossings[i + 1] - 0.5), lo, hi));
                 fillSpan(y + origin_.y, x0 + origin_.x, x1 + origin_.x, p);
             }
         }
@@ -387,7 +397,8 @@ void DrawContext::ellipse(Rect r) {
     const int lastRow = clip_.bottom - origin_.y + 1;
     const EllipseSpans outer(r, firstRow, lastRow);
     const bool outline = pen_.style != PenStyle::None;
-    const EllipseSpans inner = EllipseSpans::inset(r, outline ? std::max(1, pen_.width) : 0, firstRow, lastRow);
+    const EllipseSpans inner =
+        EllipseSpans::inset(r, outline ? std::max(1, pen_.width) : 0, firstRow, lastRow);
     if (brush_.style == BrushStyle::Solid) {
         const Pixel p = toPixel(brush_.color);
         const EllipseSpans& area = outline ? inner : outer;
@@ -398,8 +409,9 @@ void DrawContext::ellipse(Rect r) {
     }
     if (outline) {
         std::vector<Point> ring;
-        outer.ring(inner, clip_.left - origin_.x, clip_.right - origin_.x,
-                   [&](int x, int y) { ring.push_back({x + origin_.x, y + origin_.y}); });
+        outer.ring(inner, clip_.left - origin_.x, clip_.right - origin_.x, [&](int x, int y) {
+            ring.push_back({x + origin_.x, y + origin_.y});
+        });
         strokePixels(ring);
     }
 }
@@ -489,7 +501,8 @@ void DrawContext::textOut(Point p, std::string_view text) {
         const int x0 = std::max(gx, clip_.left);
         const int x1 = std::min(gx + g.width, clip_.right);
         for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* cov = g.coverage + static_cast<std::ptrdiff_t>(y - gy) * g.width - gx;
+            const std::uint8_t* cov =
+                g.coverage + static_cast<std::ptrdiff_t>(y - gy) * g.width - gx;
             Pixel* row = target_->row(y);
             forEachVisiblePiece(excluded_, 0, y, x0, x1, [&](int a, int b) {
                 for (int xx = a; xx < b; ++xx)
@@ -501,8 +514,8 @@ void DrawContext::textOut(Point p, std::string_view text) {
 
 // --- block transfers ---
 
-void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
-                       Pixel key) {
+void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos,
+                       bool keyed, Pixel key) {
     if (!target_ || size.width <= 0 || size.height <= 0) return;
     // Destination and source rectangles in surface coordinates.
     int dx = dest.x + origin_.x;
@@ -554,11 +567,13 @@ void DrawContext::copyFrom(const Surface& src, Point dest, Size size, Point srcP
     blit(src, Point{}, dest, size, srcPos, false, 0);
 }
 
-void DrawContext::copyKeyedFrom(const DrawContext& src, Point dest, Size size, Point srcPos, ColorValue key) {
+void DrawContext::copyKeyedFrom(const DrawContext& src, Point dest, Size size, Point srcPos,
+                                ColorValue key) {
     if (src.target_) blit(*src.target_, src.origin_, dest, size, srcPos, true, toPixel(key));
 }
 
-void DrawContext::copyKeyedFrom(const Surface& src, Point dest, Size size, Point srcPos, ColorValue key) {
+void DrawContext::copyKeyedFrom(const Surface& src, Point dest, Size size, Point srcPos,
+                                ColorValue key) {
     blit(src, Point{}, dest, size, srcPos, true, toPixel(key));
 }
 

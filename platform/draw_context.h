@@ -51,7 +51,7 @@ enum class PenStyle : std::uint8_t { Solid, Dotted, None };
 enum class BrushStyle : std::uint8_t { Solid, None };
 enum class BackgroundMode : std::uint8_t { Opaque, Transparent };
 
-constexpr int kDotLength = 3;  // dotted pens: 3 pixels on, 3 off
+constexpr int kDotLength = 3;                      // dotted pens: 3 pixels on, 3 off
 constexpr ColorValue kInvalidColor = 0xFFFFFFFFu;  // getPixel outside the clip
 constexpr ColorValue kWhiteColor = 0x00FFFFFFu;
 constexpr ColorValue kBlackColor = 0x00000000u;
@@ -82,7 +82,7 @@ enum : unsigned {
     kTextLeft = 0x0u,
     kTextCenter = 0x1u,
     kTextRight = 0x2u,
-    kTextVCenter = 0x4u,  // centre the line vertically in the rectangle (else top)
+    kTextVCenter = 0x4u,   // centre the line vertically in the rectangle (else top)
     kTextNoClip = 0x100u,  // do not clip to the rectangle (the context clip still holds)
 };
 
@@ -141,7 +141,7 @@ public:
 
     // --- areas ---
     void fillRect(Rect r, ColorValue color);  // l..r-1 x t..b-1, no pen
-    void fillRect(Rect r);  // with the current brush (nothing with a null brush)
+    void fillRect(Rect r);                    // with the current brush (nothing with a null brush)
     // Brush inside, pen on the border; the whole shape covers l..r-1 x t..b-1.
     void rectangle(Rect r);
     // Area in the brush (alternate rule), then the closed outline with the pen.
@@ -185,8 +185,8 @@ private:
     void stamp(int x, int y, int width, Pixel color);
     void strokeLine(Point from, Point to);  // logical, end left out, pen state
     void strokePixels(const std::vector<Point>& surfacePoints);
-    void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos,
-              bool keyed, Pixel key);
+    void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
+              Pixel key);
 
     Surface* target_ = nullptr;
     Point origin_{};

@@ -26,8 +26,10 @@ EllipseSpans::EllipseSpans(Rect r, int firstRow, int lastRow) {
             const double t = dy / b;
             half = a * std::sqrt(std::max(0.0, 1.0 - t * t));
         }
-        const double x0 = std::max(std::min(std::ceil(cx - half - 0.5), centreLeft), static_cast<double>(r.left));
-        const double x1 = std::min(std::max(std::floor(cx + half - 0.5) + 1.0, centreRight), static_cast<double>(r.right));
+        const double x0 =
+            std::max(std::min(std::ceil(cx - half - 0.5), centreLeft), static_cast<double>(r.left));
+        const double x1 = std::min(std::max(std::floor(cx + half - 0.5) + 1.0, centreRight),
+                                   static_cast<double>(r.right));
         spans_.emplace_back(static_cast<int>(x0), static_cast<int>(x1));
     }
 }

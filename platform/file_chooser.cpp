@@ -55,12 +55,16 @@ struct Chooser {
 };
 
 int listBottom(const Rect& client) { return client.bottom - 64; }
-int visibleRows(const Rect& client) { return std::max(1, (listBottom(client) - kListTop - 2) / kRow); }
+int visibleRows(const Rect& client) {
+    return std::max(1, (listBottom(client) - kListTop - 2) / kRow);
+}
 Rect openButton(const Rect& client) {
-    return Rect{client.right - 2 * kButtonWidth - 16, client.bottom - 30, client.right - kButtonWidth - 16, client.bottom - 8};
+    return Rect{client.right - 2 * kButtonWidth - 16, client.bottom - 30,
+                client.right - kButtonWidth - 16, client.bottom - 8};
 }
 Rect cancelButton(const Rect& client) {
-    return Rect{client.right - kButtonWidth - 8, client.bottom - 30, client.right - 8, client.bottom - 8};
+    return Rect{client.right - kButtonWidth - 8, client.bottom - 30, client.right - 8,
+                client.bottom - 8};
 }
 
 bool matches(const std::string& name, const std::string& patterns) {
@@ -80,10 +84,12 @@ void load(Chooser& c, const fs::path& folder) {
     fs::path canonical = fs::weakly_canonical(folder, ec);
     c.folder = ec ? folder : canonical;
     c.entries.clear();
-    if (c.folder.has_parent_path() && c.folder != c.folder.root_path()) c.entries.push_back(Entry{"..", true});
+    if (c.folder.has_parent_path() && c.folder != c.folder.root_path())
+        c.entries.push_back(Entry{"..", true});
     std::vector<Entry> folders, files;
-    for (fs::directory_iterator it(c.folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(c.folder, fs::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name[0] == '.') continue;
         std::error_code typeError;
@@ -120,7 +126,8 @@ void draw(WindowHandle w, Chooser& c, DrawContext& dc) {
     dc.setBackgroundMode(BackgroundMode::Transparent);
     dc.fillRect(client, kFace);
     dc.setTextColor(kBlack);
-    dc.drawText("Look in: " + c.folder.string(), Rect{8, 6, client.right - 8, 24}, kTextLeft | kTextVCenter);
+    dc.drawText("Look in: " + c.folder.string(), Rect{8, 6, client.right - 8, 24},
+                kTextLeft | kTextVCenter);
     const Rect list{8, kListTop, client.right - 8, listBottom(client)};
     dc.fillRect(list, kBorder);
     dc.fillRect(Rect{list.left + 1, list.top + 1, list.right - 1, list.bottom - 1}, kWhite);
@@ -128,21 +135,25 @@ void draw(WindowHandle w, Chooser& c, DrawContext& dc) {
     for (int i = 0; i < rows; ++i) {
         const int index = c.firstShown + i;
         if (index >= static_cast<int>(c.entries.size())) break;
-        const Rect row{list.left + 1, list.top + 1 + i * kRow, list.right - 1, list.top + 1 + (i + 1) * kRow};
+        const Rect row{list.left + 1, list.top + 1 + i * kRow, list.right - 1,
+                       list.top + 1 + (i + 1) * kRow};
         const bool selected = index == c.selected;
         if (selected) dc.fillRect(row, kSelection);
         dc.setTextColor(selected ? kWhite : kBlack);
         const Entry& e = c.entries[static_cast<std::size_t>(index)];
-        dc.drawText(e.folder ? "[" + e.name + "]" : e.name, Rect{row.left + 4, row.top, row.right - 4, row.bottom},
+        dc.drawText(e.folder ? "[" + e.name + "]" : e.name,
+                    Rect{row.left + 4, row.top, row.right - 4, row.bottom},
                     kTextLeft | kTextVCenter);
     }
     dc.setTextColor(kBlack);
-    const std::string filter = c.request.filterName.empty() ? c.request.pattern : c.request.filterName;
+    const std::string filter =
+        c.request.filterName.empty() ? c.request.pattern : c.request.filterName;
     std::string name;
     if (c.selected >= 0 && !c.entries[static_cast<std::size_t>(c.selected)].folder) {
         name = c.entries[static_cast<std::size_t>(c.selected)].name;
     }
-    dc.drawText("File name: " + name, Rect{8, client.bottom - 56, client.right - 8, client.bottom - 36},
+    dc.drawText("File name: " + name,
+                Rect{8, client.bottom - 56, client.right - 8, client.bottom - 36},
                 kTextLeft | kTextVCenter);
     dc.drawText(filter, Rect{8, client.bottom - 30, openButton(client).left - 8, client.bottom - 8},
                 kTextLeft | kTextVCenter);
@@ -194,12 +205,14 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wparam, LParam l
                 openSelected(w, *c);
             } else if (detail::contains(cancelButton(client), p)) {
                 c->done = true;
-            } else if (p.y >= kListTop + 1 && p.y < listBottom(client) - 1 && p.x >= 8 && p.x < client.right - 8) {
+            } else if (p.y >= kListTop + 1 && p.y < listBottom(client) - 1 && p.x >= 8 &&
+                       p.x < client.right - 8) {
                 const int row = (p.y - kListTop - 1) / kRow;
                 const int index = c->firstShown + row;
                 if (index < static_cast<int>(c->entries.size())) {
                     const std::uint32_t now = tickCount();
-                    const bool twice = index == c->lastClickRow && now - c->lastClickTime <= kDoubleClickMs;
+                    const bool twice =
+                        index == c->lastClickRow && now - c->lastClickTime <= kDoubleClickMs;
                     c->lastClickRow = twice ? -1 : index;
                     c->lastClickTime = now;
                     select(w, *c, index);
@@ -210,7 +223,8 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wparam, LParam l
         }
         case kMsgMouseWheel: {
             const int delta = static_cast<std::int16_t>(highWord(wparam));
-            const int maxFirst = std::max(0, static_cast<int>(c->entries.size()) - visibleRows(client));
+            const int maxFirst =
+                std::max(0, static_cast<int>(c->entries.size()) - visibleRows(client));
             c->firstShown = std::clamp(c->firstShown - delta / 40, 0, maxFirst);
             redraw(w);
             return 0;
@@ -232,15 +246,14 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wparam, LParam l
                 default: break;
             }
             return 0;
-        case kMsgClose:
-            c->done = true;
-            return 0;
+        case kMsgClose: c->done = true; return 0;
         default: return defaultWindowProcedure(w, message, wparam, lparam);
     }
 }
 
 bool isInput(std::uint32_t message) {
-    return (message >= kMsgKeyDown && message <= kMsgKeyUp) || (message >= kMsgMouseMove && message <= kMsgMouseWheel) ||
+    return (message >= kMsgKeyDown && message <= kMsgKeyUp) ||
+           (message >= kMsgMouseMove && message <= kMsgMouseWheel) ||
            message == kMsgNcLeftButtonDown;
 }
 
@@ -256,7 +269,8 @@ std::optional<std::string> runBuiltInFileChooser(const OpenFileRequest& request)
     }
     Chooser chooser;
     chooser.request = request;
-    fs::path start = request.initialFolder.empty() ? fs::path(".") : fs::path(request.initialFolder);
+    fs::path start =
+        request.initialFolder.empty() ? fs::path(".") : fs::path(request.initialFolder);
     std::error_code ec;
     if (!fs::is_directory(start, ec)) start = ".";
     load(chooser, start);

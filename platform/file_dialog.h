@@ -14,11 +14,11 @@ namespace platform {
 struct OpenFileRequest {
     WindowHandle owner = nullptr;
     std::string title = "Open";
-    std::string filterName;        // shown, e.g. "Wave-Datei (*.wav)"
-    std::string pattern = "*";     // e.g. "*.wav"; matched case-insensitively
-    std::string initialFolder;     // relative to the working folder or absolute
-    std::string initialFile;       // the last choice, if any
-    bool fileMustExist = true;     // a chosen path that is no regular file is refused
+    std::string filterName;     // shown, e.g. "Wave-Datei (*.wav)"
+    std::string pattern = "*";  // e.g. "*.wav"; matched case-insensitively
+    std::string initialFolder;  // relative to the working folder or absolute
+    std::string initialFile;    // the last choice, if any
+    bool fileMustExist = true;  // a chosen path that is no regular file is refused
 };
 
 // Blocks until the user chooses (the full path) or cancels (nullopt).

@@ -38,8 +38,7 @@ constexpr std::array<FaceAlias, 3> kFaceAliases{{
 }};
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -52,7 +51,8 @@ std::string installedFamily(const std::string& face) {
 }
 
 bool isSymbolRequest(const FontRequest& r) {
-    return (r.pitchAndFamily & 0xF0u) == kFontFamilyDecorative || equalsIgnoringCase(r.face, "Symbol");
+    return (r.pitchAndFamily & 0xF0u) == kFontFamilyDecorative ||
+           equalsIgnoringCase(r.face, "Symbol");
 }
 
 struct ResolvedFace {
@@ -70,7 +70,8 @@ public:
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
         ResolvedFace face = match(family, bold, italic);
-        if (face.file.empty() && family != kLastResortFamily) face = match(kLastResortFamily, bold, italic);
+        if (face.file.empty() && family != kLastResortFamily)
+            face = match(kLastResortFamily, bold, italic);
         cache_.emplace(key, face);
         return face;
     }
@@ -94,8 +95,10 @@ private:
             int weight = FC_WEIGHT_REGULAR;
             if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
                 result.file = reinterpret_cast<const char*>(file);
-                if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) result.index = index;
-                if (FcPatternGetString(found, FC_FAMILY, 0, &foundFamily) == FcResultMatch && foundFamily)
+                if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch)
+                    result.index = index;
+                if (FcPatternGetString(found, FC_FAMILY, 0, &foundFamily) == FcResultMatch &&
+                    foundFamily)
                     result.family = reinterpret_cast<const char*>(foundFamily);
                 if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch)
                     result.embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
@@ -156,7 +159,8 @@ private:
     // Symbol faces put their glyphs on the byte codes of the text; take the
     // first charmap that does so (some faces do it in their Unicode map).
     void selectSymbolCharmap() {
-        for (FT_Encoding encoding : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_UNICODE}) {
+        for (FT_Encoding encoding :
+             {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_UNICODE}) {
             if (FT_Select_Charmap(face_, encoding) != 0) continue;
             symbolEncoding_ = encoding;
             if (glyphIndex('a') != 0) return;
@@ -193,8 +197,10 @@ private:
         out.glyph.height = static_cast<int>(bitmap.rows);
         out.pixels.resize(static_cast<std::size_t>(out.glyph.width) * out.glyph.height);
         for (int y = 0; y < out.glyph.height; ++y) {
-            const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-            std::copy(src, src + out.glyph.width, out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.glyph.width);
+            const unsigned char* src =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+            std::copy(src, src + out.glyph.width,
+                      out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.glyph.width);
         }
         out.glyph.coverage = out.pixels.data();
         return out;
@@ -224,8 +230,10 @@ public:
         const bool bold = request.weight >= 600;
         const bool symbol = isSymbolRequest(request);
         if (!fontconfigReady_) fontconfigReady_ = startFontconfig();
-        if (fontconfigReady_) resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
-        auto key = std::make_tuple(resolved.file, resolved.index, request.height, resolved.embolden, symbol);
+        if (fontconfigReady_)
+            resolved = resolver_.resolve(installedFamily(request.face), bold, request.italic);
+        auto key = std::make_tuple(resolved.file, resolved.index, request.height, resolved.embolden,
+                                   symbol);
         auto it = faces_.find(key);
         if (it != faces_.end()) return it->second;
         auto face = std::make_shared<SizedFace>(library_, resolved, request.height, symbol);
@@ -328,7 +336,8 @@ char32_t decodeTextChar(std::string_view text, std::size_t& pos) {
         }
     }
     ++pos;
-    if (lead >= 0x80 && lead <= 0x9F && kCp1252High[lead - 0x80u] != 0) return kCp1252High[lead - 0x80u];
+    if (lead >= 0x80 && lead <= 0x9F && kCp1252High[lead - 0x80u] != 0)
+        return kCp1252High[lead - 0x80u];
     return lead;
 }
 

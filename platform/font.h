@@ -35,7 +35,7 @@ enum : std::uint8_t {
 
 struct FontRequest {
     std::string face = "Arial";
-    int height = 12;  // character height in pixels; <= 0 falls back to 12
+    int height = 12;                 // character height in pixels; <= 0 falls back to 12
     int weight = kFontWeightNormal;  // 100..900; >= 600 selects a bold face
     bool italic = false;
     std::uint8_t pitchAndFamily = kFontFamilySwiss | kFontVariablePitch;
@@ -44,10 +44,10 @@ struct FontRequest {
 // One rendered glyph: 8-bit coverage, rows top to bottom.
 struct Glyph {
     int left = 0;  // from the pen position to the first column
-    int top = 0;  // from the baseline up to the first row
+    int top = 0;   // from the baseline up to the first row
     int width = 0;
     int height = 0;
-    int advance = 0;  // whole pixels
+    int advance = 0;                         // whole pixels
     const std::uint8_t* coverage = nullptr;  // width * height bytes
 };
 
@@ -64,8 +64,8 @@ public:
     virtual const std::string& filePath() const = 0;
 
     int height() const { return request_.height; }  // character height
-    virtual int ascent() const = 0;  // pixels above the baseline
-    virtual int descent() const = 0;  // pixels below the baseline
+    virtual int ascent() const = 0;                 // pixels above the baseline
+    virtual int descent() const = 0;                // pixels below the baseline
     int cellHeight() const { return ascent() + descent(); }
 
     // Width in pixels of text on one line (sum of the advances).

@@ -144,10 +144,12 @@ void postMouseButton(Point screen, unsigned button, bool down, unsigned held) {
             if (!detail::isLive(target)) return;
         }
         if (onBar) {
-            if (button == kHeldLeftButton) post(target, kMsgNcLeftButtonDown, kHitVScroll, makeLParam(screen.x, screen.y));
+            if (button == kHeldLeftButton)
+                post(target, kMsgNcLeftButtonDown, kHitVScroll, makeLParam(screen.x, screen.y));
             return;
         }
-        if (!detail::isTopLevel(target) || detail::contains(detail::contentRectOf(target), screen) || g_capture) {
+        if (!detail::isTopLevel(target) ||
+            detail::contains(detail::contentRectOf(target), screen) || g_capture) {
             const std::uint32_t message = button == kHeldLeftButton    ? kMsgLeftButtonDown
                                           : button == kHeldRightButton ? kMsgRightButtonDown
                                                                        : kMsgMiddleButtonDown;
@@ -176,7 +178,8 @@ void postMouseMove(Point screen, unsigned held) {
 void postMouseWheel(Point screen, int delta, unsigned held) {
     Window* target = detail::hitTest(screen, nullptr);
     if (!target) return;
-    post(target, kMsgMouseWheel, makeWParam(static_cast<std::uint32_t>(mouseKeys(held)), static_cast<std::uint32_t>(delta)),
+    post(target, kMsgMouseWheel,
+         makeWParam(static_cast<std::uint32_t>(mouseKeys(held)), static_cast<std::uint32_t>(delta)),
          makeLParam(screen.x, screen.y));
 }
 

@@ -26,8 +26,8 @@ enum : unsigned {
 constexpr unsigned kPollIntervalMs = 4;
 
 struct InputState {
-    unsigned held = 0;     // kHeld... bits
-    Point cursor;          // screen coordinates
+    unsigned held = 0;  // kHeld... bits
+    Point cursor;       // screen coordinates
 };
 
 // Pumps, presents, paces, and returns the state now.

@@ -54,7 +54,8 @@ const std::shared_ptr<const Font>& menuFont() {
 // Layout in the top-level window's surface coordinates.
 Rect surfaceLayout(const Menu& menu, std::uint32_t flags, int x, int y, Window* top) {
     int width = kMinimumWidth;
-    for (const auto& item : menu.items) width = std::max(width, menuFont()->textWidth(item.text) + 2 * kTextIndent);
+    for (const auto& item : menu.items)
+        width = std::max(width, menuFont()->textWidth(item.text) + 2 * kTextIndent);
     const int height = static_cast<int>(menu.items.size()) * kItemHeight + 2 * kBorder;
     const Rect content = detail::contentRectOf(top);
     int left = x - content.left;
@@ -66,7 +67,8 @@ Rect surfaceLayout(const Menu& menu, std::uint32_t flags, int x, int y, Window* 
     }
     const int surfaceWidth = top->surface.width();
     const int surfaceHeight = top->surface.height();
-    if (topY + height > surfaceHeight && topY - height >= 0) topY -= height;  // open upwards if it fits better
+    if (topY + height > surfaceHeight && topY - height >= 0)
+        topY -= height;  // open upwards if it fits better
     left = std::clamp(left, 0, std::max(0, surfaceWidth - width));
     topY = std::clamp(topY, 0, std::max(0, surfaceHeight - height));
     return Rect{left, topY, left + width, topY + height};
@@ -83,7 +85,8 @@ void drawMenu(Surface& surface, const Menu& menu, Rect r, int hovered) {
                        r.top + kBorder + (i + 1) * kItemHeight};
         if (i == hovered) dc.fillRect(row, kHighlight);
         dc.setTextColor(i == hovered ? kHighlightText : kText);
-        dc.drawText(menu.items[i].text, Rect{row.left + kTextIndent - kBorder, row.top, row.right, row.bottom},
+        dc.drawText(menu.items[i].text,
+                    Rect{row.left + kTextIndent - kBorder, row.top, row.right, row.bottom},
                     kTextLeft | kTextVCenter);
     }
 }
@@ -91,7 +94,8 @@ void drawMenu(Surface& surface, const Menu& menu, Rect r, int hovered) {
 int itemAt(const Menu& menu, Rect r, Point surfacePoint) {
     if (!detail::contains(r, surfacePoint)) return -1;
     const int i = (surfacePoint.y - r.top - kBorder) / kItemHeight;
-    if (surfacePoint.y - r.top < kBorder || i < 0 || i >= static_cast<int>(menu.items.size())) return -1;
+    if (surfacePoint.y - r.top < kBorder || i < 0 || i >= static_cast<int>(menu.items.size()))
+        return -1;
     return i;
 }
 
@@ -125,20 +129,23 @@ int menuItemCount(MenuHandle menu) {
     return m ? static_cast<int>(m->items.size()) : 0;
 }
 
-PopupMenuLayout popupMenuLayout(MenuHandle menu, std::uint32_t flags, int x, int y, WindowHandle owner) {
+PopupMenuLayout popupMenuLayout(MenuHandle menu, std::uint32_t flags, int x, int y,
+                                WindowHandle owner) {
     Menu* m = live(menu);
     Window* top = detail::isLive(owner) ? detail::topLevelOf(owner) : nullptr;
     if (!m || !top) return PopupMenuLayout{};
     const Rect r = surfaceLayout(*m, flags, x, y, top);
     const Rect content = detail::contentRectOf(top);
     PopupMenuLayout layout;
-    layout.screen = Rect{r.left + content.left, r.top + content.top, r.right + content.left, r.bottom + content.top};
+    layout.screen = Rect{r.left + content.left, r.top + content.top, r.right + content.left,
+                         r.bottom + content.top};
     layout.itemTop = layout.screen.top + kBorder;
     layout.itemHeight = kItemHeight;
     return layout;
 }
 
-std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y, WindowHandle owner) {
+std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
+                             WindowHandle owner) {
     Menu* m = live(menu);
     Window* top = detail::isLive(owner) ? detail::topLevelOf(owner) : nullptr;
     const bool returnCommand = (flags & kMenuReturnCommand) != 0;
@@ -147,9 +154,12 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
     const Rect r = surfaceLayout(*m, flags, x, y, top);
     const Rect content = detail::contentRectOf(top);
     Surface saved(r.width(), r.height());
-    DrawContext(saved).copyFrom(top->surface, Point{0, 0}, Size{r.width(), r.height()}, Point{r.left, r.top});
+    DrawContext(saved).copyFrom(top->surface, Point{0, 0}, Size{r.width(), r.height()},
+                                Point{r.left, r.top});
 
-    auto toSurface = [&](Point screen) { return Point{screen.x - content.left, screen.y - content.top}; };
+    auto toSurface = [&](Point screen) {
+        return Point{screen.x - content.left, screen.y - content.top};
+    };
     // Presses and releases come from the event stream (a quick click can fall
     // between two polls); the polls give the cursor for the highlight.
     detail::discardMouseMessages();  // what came before the menu is not for it
@@ -178,11 +188,13 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
         }
         Message button;
         while (!closing && detail::takeQueuedMouseButton(button)) {
-            Point at{static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(button.lparam))),
-                     static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(button.lparam)))};
+            Point at{
+                static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(button.lparam))),
+                static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(button.lparam)))};
             if (button.message != kMsgNcLeftButtonDown) clientToScreen(button.window, at);
-            const bool down = button.message == kMsgLeftButtonDown || button.message == kMsgRightButtonDown ||
-                              button.message == kMsgMiddleButtonDown || button.message == kMsgNcLeftButtonDown;
+            const bool down =
+                button.message == kMsgLeftButtonDown || button.message == kMsgRightButtonDown ||
+                button.message == kMsgMiddleButtonDown || button.message == kMsgNcLeftButtonDown;
             const Point p = toSurface(at);
             const int item = itemAt(*m, r, p);
             if (down) {
@@ -201,7 +213,8 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
         if (key == kKeyEscape) break;
         const int count = static_cast<int>(m->items.size());
         if (key == kKeyDown || key == kKeyUp) {
-            hovered = key == kKeyDown ? (hovered + 1) % count : (hovered <= 0 ? count - 1 : hovered - 1);
+            hovered =
+                key == kKeyDown ? (hovered + 1) % count : (hovered <= 0 ? count - 1 : hovered - 1);
             drawMenu(top->surface, *m, r, hovered);
             top->dirty = true;
         }
@@ -209,9 +222,12 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
             chosen = hovered;
             break;
         }
-        if (backend && backend->inputExhausted() && !(state.held & (kHeldLeftButton | kHeldRightButton))) break;
+        if (backend && backend->inputExhausted() &&
+            !(state.held & (kHeldLeftButton | kHeldRightButton)))
+            break;
     }
-    DrawContext(top->surface).copyFrom(saved, Point{r.left, r.top}, Size{r.width(), r.height()}, Point{0, 0});
+    DrawContext(top->surface)
+        .copyFrom(saved, Point{r.left, r.top}, Size{r.width(), r.height()}, Point{0, 0});
     top->dirty = true;
     detail::discardMouseMessages();
     detail::presentChanged(true);

@@ -25,8 +25,8 @@ int menuItemCount(MenuHandle menu);
 enum : std::uint32_t {
     kMenuLeftAlign = 0x0u,
     kMenuCenterAlign = 0x4u,
-    kMenuRightAlign = 0x8u,      // the menu's right edge at x
-    kMenuReturnCommand = 0x100u, // return the chosen id instead of posting it
+    kMenuRightAlign = 0x8u,       // the menu's right edge at x
+    kMenuReturnCommand = 0x100u,  // return the chosen id instead of posting it
 };
 
 // Where trackPopupMenu with these arguments shows the menu: its rectangle in
@@ -36,11 +36,13 @@ struct PopupMenuLayout {
     int itemTop = 0;
     int itemHeight = 0;
 };
-PopupMenuLayout popupMenuLayout(MenuHandle menu, std::uint32_t flags, int x, int y, WindowHandle owner);
+PopupMenuLayout popupMenuLayout(MenuHandle menu, std::uint32_t flags, int x, int y,
+                                WindowHandle owner);
 
 // Blocks until the menu closes. (x, y) are screen coordinates. Without
 // kMenuReturnCommand: true when the menu was shown (chosen or not); with it:
 // the chosen id, 0 when cancelled.
-std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y, WindowHandle owner);
+std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
+                             WindowHandle owner);
 
 }  // namespace platform

@@ -119,7 +119,8 @@ bool enqueue(ThreadId thread, const Message& msg) {
         if (queue->ended) return false;
         // Moves of the mouse are coalesced, as the desktop does: only where it
         // is now matters, and a drag loop would otherwise leave hundreds.
-        if (msg.message == kMsgMouseMove && !queue->posted.empty() && queue->posted.back().message == kMsgMouseMove &&
+        if (msg.message == kMsgMouseMove && !queue->posted.empty() &&
+            queue->posted.back().message == kMsgMouseMove &&
             queue->posted.back().window == msg.window) {
             queue->posted.back() = msg;
         } else {
@@ -215,7 +216,8 @@ void waitForWork(Queue& queue, int limitMs) {
         std::lock_guard<std::mutex> lock(queue.mutex);
         if (!queue.posted.empty() || !queue.sent.empty() || queue.quit) return;
         const std::uint64_t now = nowMs();
-        for (const Timer& t : queue.timers) tighten(t.due <= now ? 0 : static_cast<int>(t.due - now));
+        for (const Timer& t : queue.timers)
+            tighten(t.due <= now ? 0 : static_cast<int>(t.due - now));
     }
     if (timeout == 0) return;
     Backend* backend = backendThread ? currentBackend() : nullptr;
@@ -245,7 +247,8 @@ bool getMessage(Message& msg) {
     Queue& queue = ownQueue();
     for (;;) {
         switch (fetch(queue, msg, true)) {
-            case Fetched::Message: return msg.message != kMsgQuit;  // a posted quit ends the loop too
+            case Fetched::Message:
+                return msg.message != kMsgQuit;  // a posted quit ends the loop too
             case Fetched::Quit: return false;
             case Fetched::Nothing: break;
         }
@@ -391,11 +394,13 @@ void discardQueuedFor(Window* w) {
     if (!queue) return;
     std::lock_guard<std::mutex> lock(queue->mutex);
     auto& posted = queue->posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [w](const Message& m) { return m.window == w; }),
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [w](const Message& m) { return m.window == w; }),
                  posted.end());
     auto& timers = queue->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [w](const Timer& t) { return t.window == w; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [w](const Timer& t) { return t.window == w; }),
+        timers.end());
 }
 
 void discardMouseMessages() {
@@ -403,7 +408,10 @@ void discardMouseMessages() {
     std::lock_guard<std::mutex> lock(queue.mutex);
     auto& posted = queue.posted;
     posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                [](const Message& m) { return m.message >= kMsgMouseMove && m.message <= kMsgMouseWheel; }),
+                                [](const Message& m) {
+                                    return m.message >= kMsgMouseMove &&
+                                           m.message <= kMsgMouseWheel;
+                                }),
                  posted.end());
 }
 
@@ -445,7 +453,8 @@ bool takeQueuedMouseButton(Message& out) {
         const std::uint32_t m = it->message;
         if (m == kMsgMouseMove) {
             it = posted.erase(it);
-        } else if ((m >= kMsgLeftButtonDown && m <= kMsgMiddleButtonUp) || m == kMsgNcLeftButtonDown) {
+        } else if ((m >= kMsgLeftButtonDown && m <= kMsgMiddleButtonUp) ||
+                   m == kMsgNcLeftButtonDown) {
             out = *it;
             posted.erase(it);
             return true;

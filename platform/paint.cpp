@@ -16,9 +16,13 @@ namespace {
 
 Window* live(WindowHandle h) { return detail::isLive(h) ? h : nullptr; }
 
-Rect clientArea(const Window* w) { return Rect{0, 0, detail::clientWidth(w), detail::clientHeight(w)}; }
+Rect clientArea(const Window* w) {
+    return Rect{0, 0, detail::clientWidth(w), detail::clientHeight(w)};
+}
 
-bool wantsOwnContext(const Window* w) { return (w->windowClass->info.style & kClassOwnContext) != 0; }
+bool wantsOwnContext(const Window* w) {
+    return (w->windowClass->info.style & kClassOwnContext) != 0;
+}
 
 }  // namespace
 
@@ -39,8 +43,8 @@ void aimContext(DrawContext& context, Window* w, const Rect* clipClient) {
     std::vector<Rect> excluded;
     Rect clip = visibleClip(w, &excluded);
     if (clipClient) {
-        const Rect r{clipClient->left + offset.x, clipClient->top + offset.y, clipClient->right + offset.x,
-                     clipClient->bottom + offset.y};
+        const Rect r{clipClient->left + offset.x, clipClient->top + offset.y,
+                     clipClient->right + offset.x, clipClient->bottom + offset.y};
         clip = intersect(clip, r);
     }
     context.setClip(clip);
@@ -96,8 +100,8 @@ bool invalidateRect(WindowHandle window, const Rect* rect, bool erase) {
     // must paint again afterwards.
     if (!(w->style & kStyleClipChildren)) {
         for (Window* child : w->children) {
-            const Rect inChild{r.left - child->rect.left, r.top - child->rect.top, r.right - child->rect.left,
-                               r.bottom - child->rect.top};
+            const Rect inChild{r.left - child->rect.left, r.top - child->rect.top,
+                               r.right - child->rect.left, r.bottom - child->rect.top};
             if (child->shown) invalidateRect(child, &inChild, erase);
         }
     }
@@ -187,13 +191,15 @@ bool captureClient(WindowHandle window, Surface& out) {
     out.resize(width, height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (top->surface.contains(offset.x + x, offset.y + y)) out.at(x, y) = top->surface.at(offset.x + x, offset.y + y);
+            if (top->surface.contains(offset.x + x, offset.y + y))
+                out.at(x, y) = top->surface.at(offset.x + x, offset.y + y);
         }
     }
     return true;
 }
 
-LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) {
+LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WParam wparam,
+                               LParam lparam) {
     Window* w = live(window);
     if (!w) return 0;
     switch (message) {
@@ -203,13 +209,14 @@ LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WPara
             endPaint(w, info);
             return 0;
         }
-        case kMsgClose:
-            destroyWindow(w);
-            return 0;
+        case kMsgClose: destroyWindow(w); return 0;
         case kMsgNcLeftButtonDown:
             if (wparam == kHitVScroll) {
-                detail::trackScrollBar(w, Point{static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(lparam))),
-                                                static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(lparam)))});
+                detail::trackScrollBar(
+                    w,
+                    Point{
+                        static_cast<std::int16_t>(lowWord(static_cast<std::uintptr_t>(lparam))),
+                        static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(lparam)))});
             }
             return 0;
         case kMsgMouseWheel:
@@ -220,8 +227,7 @@ LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WPara
                 return sendMessage(w->parent, message, wparam, lparam);
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

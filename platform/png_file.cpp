@@ -53,8 +53,8 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
 }
 
 // Reads from an initialised read struct; `source` names the input in errors.
-std::optional<Surface> decode(png_structp png, png_infop info, ErrorSink& sink, const std::string& source,
-                              std::string* error) {
+std::optional<Surface> decode(png_structp png, png_infop info, ErrorSink& sink,
+                              const std::string& source, std::string* error) {
     // Everything that needs freeing lives outside the longjmp frame.
     Surface surface;
     std::vector<png_byte> rgb;
@@ -80,7 +80,8 @@ std::optional<Surface> decode(png_structp png, png_infop info, ErrorSink& sink, 
     surface.resize(static_cast<int>(width), static_cast<int>(height));
     rgb.resize(static_cast<std::size_t>(width) * height * 3);
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     for (png_uint_32 y = 0; y < height; ++y) {
@@ -92,11 +93,13 @@ std::optional<Surface> decode(png_structp png, png_infop info, ErrorSink& sink, 
     return surface;
 }
 
-bool encode(png_structp png, png_infop info, std::FILE* file, const Surface& surface, std::vector<png_byte>& row) {
+bool encode(png_structp png, png_infop info, std::FILE* file, const Surface& surface,
+            std::vector<png_byte>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()), static_cast<png_uint_32>(surface.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width()),
+                 static_cast<png_uint_32>(surface.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < surface.height(); ++y) {
         const Pixel* in = surface.row(y);
@@ -124,7 +127,8 @@ bool writePng(const Surface& surface, const std::string& path, std::string* erro
         return false;
     }
     ErrorSink sink;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<std::size_t>(surface.width()) * 3);
     bool ok = png && info;
@@ -161,7 +165,8 @@ std::optional<Surface> readPng(const std::string& path, std::string* error) {
         return std::nullopt;
     }
     ErrorSink sink;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::optional<Surface> result;
     if (png && info) {
@@ -181,7 +186,8 @@ std::optional<Surface> readPngMemory(const void* data, std::size_t size, std::st
         return std::nullopt;
     }
     ErrorSink sink;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::optional<Surface> result;
     MemoryReader reader{static_cast<const unsigned char*>(data), size, 0};

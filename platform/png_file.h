@@ -16,6 +16,7 @@ namespace platform {
 bool writePng(const Surface& surface, const std::string& path, std::string* error = nullptr);
 
 std::optional<Surface> readPng(const std::string& path, std::string* error = nullptr);
-std::optional<Surface> readPngMemory(const void* data, std::size_t size, std::string* error = nullptr);
+std::optional<Surface> readPngMemory(const void* data, std::size_t size,
+                                     std::string* error = nullptr);
 
 }  // namespace platform

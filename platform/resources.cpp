@@ -54,10 +54,12 @@ const Surface* findResource(ResourceKind kind, int id) {
     if (e.failed) return nullptr;
     if (e.pixels && e.width > 0 && e.height > 0) {
         e.decoded = std::make_unique<Surface>(e.width, e.height);
-        std::copy_n(e.pixels, static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height),
+        std::copy_n(e.pixels,
+                    static_cast<std::size_t>(e.width) * static_cast<std::size_t>(e.height),
                     e.decoded->data());
     } else if (e.png) {
-        if (auto surface = readPngMemory(e.png, e.pngSize)) e.decoded = std::make_unique<Surface>(std::move(*surface));
+        if (auto surface = readPngMemory(e.png, e.pngSize))
+            e.decoded = std::make_unique<Surface>(std::move(*surface));
     }
     if (!e.decoded) e.failed = true;
     return e.decoded.get();

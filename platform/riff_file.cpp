@@ -1,7 +1,7 @@
 #include "platform/riff_file.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -15,12 +15,14 @@ bool seekStream(std::FILE* file, std::int64_t offset) {
 }
 
 std::uint32_t readLE32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 // Ids are stored in the file as four bytes in reading order.
 std::uint32_t readId(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+           std::uint32_t(p[3]);
 }
 
 constexpr std::uint32_t kRiff = riffId("RIFF");
@@ -132,7 +134,8 @@ bool RiffFile::findChunk(std::uint32_t id, const RiffChunk& parent, RiffChunk& c
 
 bool RiffFile::leave(const RiffChunk& chunk) {
     if (!file_) return false;
-    const std::int64_t next = chunk.start + std::int64_t(chunk.declaredSize) + (chunk.declaredSize & 1u);
+    const std::int64_t next =
+        chunk.start + std::int64_t(chunk.declaredSize) + (chunk.declaredSize & 1u);
     return seek(std::min(next, size_));
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 
 // A four-character code, first character in the most significant byte.
 constexpr std::uint32_t riffId(const char (&code)[5]) {
-    return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
+    return (std::uint32_t(std::uint8_t(code[0])) << 24) |
+           (std::uint32_t(std::uint8_t(code[1])) << 16) |
            (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
@@ -23,8 +24,8 @@ struct RiffChunk {
     std::uint32_t declaredSize = 0;  // the size field as stored in the file
     std::uint32_t formType = 0;      // "RIFF" and "LIST" chunks only, else 0
     std::int64_t start = 0;          // file offset of the first byte of the contents
-    std::int64_t size = 0;           // bytes of contents present: declaredSize clipped to parent and file
-    std::int64_t firstChild = 0;     // where sub-chunks begin (after the form type of RIFF/LIST)
+    std::int64_t size = 0;  // bytes of contents present: declaredSize clipped to parent and file
+    std::int64_t firstChild = 0;  // where sub-chunks begin (after the form type of RIFF/LIST)
 
     std::int64_t end() const { return start + size; }
     bool truncated() const { return size < std::int64_t(declaredSize); }
@@ -65,7 +66,8 @@ public:
     std::int64_t tell() const { return position_; }
 
 private:
-    bool findIn(std::uint32_t id, std::uint32_t formType, std::int64_t from, std::int64_t end, RiffChunk& chunk);
+    bool findIn(std::uint32_t id, std::uint32_t formType, std::int64_t from, std::int64_t end,
+                RiffChunk& chunk);
 
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;

@@ -37,14 +37,17 @@ int thumbTopFor(const Window* w, int position) {
     const auto& s = w->scroll;
     const int room = std::max(0, trackLength(w) - kArrow);
     if (s.maximum <= s.minimum) return kArrow;
-    return kArrow + static_cast<int>(static_cast<long long>(position - s.minimum) * room / (s.maximum - s.minimum));
+    return kArrow + static_cast<int>(static_cast<long long>(position - s.minimum) * room /
+                                     (s.maximum - s.minimum));
 }
 
 int positionFor(const Window* w, int thumbTop) {
     const auto& s = w->scroll;
     const int room = std::max(1, trackLength(w) - kArrow);
     const int offset = std::clamp(thumbTop - kArrow, 0, room);
-    return s.minimum + static_cast<int>((static_cast<long long>(offset) * (s.maximum - s.minimum) + room / 2) / room);
+    return s.minimum +
+           static_cast<int>((static_cast<long long>(offset) * (s.maximum - s.minimum) + room / 2) /
+                            room);
 }
 
 void drawButton(DrawContext& dc, Rect r, bool pressed) {
@@ -69,8 +72,8 @@ void drawArrow(DrawContext& dc, Rect r, bool up, bool pressed) {
 
 enum class Part { None, UpArrow, PageUp, Thumb, PageDown, DownArrow };
 
-int g_pressedPart = 0;   // Part drawn pressed while tracking
-int g_trackThumb = -1;   // thumb top while dragging, -1 otherwise
+int g_pressedPart = 0;  // Part drawn pressed while tracking
+int g_trackThumb = -1;  // thumb top while dragging, -1 otherwise
 
 Part partAt(const Window* w, int y) {
     const int height = detail::clientHeight(w);
@@ -102,13 +105,16 @@ void drawScrollBar(Window* w) {
     dc.fillRect(Rect{x, 0, x + kScrollBarWidth, height}, kTrack);
     if (height >= 2 * kArrow) {
         const int top = g_trackThumb >= 0 ? g_trackThumb : thumbTopFor(w, w->scroll.position);
-        if (pressed == Part::PageUp) dc.fillRect(Rect{x, kArrow, x + kScrollBarWidth, top}, kShadow);
+        if (pressed == Part::PageUp)
+            dc.fillRect(Rect{x, kArrow, x + kScrollBarWidth, top}, kShadow);
         if (pressed == Part::PageDown) {
             dc.fillRect(Rect{x, top + kArrow, x + kScrollBarWidth, height - kArrow}, kShadow);
         }
-        if (trackLength(w) >= kArrow) drawButton(dc, Rect{x, top, x + kScrollBarWidth, top + kArrow}, false);
+        if (trackLength(w) >= kArrow)
+            drawButton(dc, Rect{x, top, x + kScrollBarWidth, top + kArrow}, false);
     }
-    drawArrow(dc, Rect{x, 0, x + kScrollBarWidth, std::min(kArrow, height)}, true, pressed == Part::UpArrow);
+    drawArrow(dc, Rect{x, 0, x + kScrollBarWidth, std::min(kArrow, height)}, true,
+              pressed == Part::UpArrow);
     drawArrow(dc, Rect{x, std::max(0, height - kArrow), x + kScrollBarWidth, height}, false,
               pressed == Part::DownArrow);
     markDirty(w);
@@ -154,7 +160,8 @@ void trackScrollBar(Window* w, Point screen) {
         }
         // Arrows and track repeat while the cursor stays over the part (the
         // track part moves with the thumb).
-        const bool over = p.x >= clientWidth(w) && p.x < clientWidth(w) + kScrollBarWidth && partAt(w, p.y) == part;
+        const bool over = p.x >= clientWidth(w) && p.x < clientWidth(w) + kScrollBarWidth &&
+                          partAt(w, p.y) == part;
         const int shown = over ? static_cast<int>(part) : 0;
         if (shown != g_pressedPart) {
             g_pressedPart = shown;

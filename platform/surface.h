@@ -9,7 +9,7 @@
 
 namespace platform {
 
-using Pixel = std::uint32_t;  // 0x00RRGGBB
+using Pixel = std::uint32_t;       // 0x00RRGGBB
 using ColorValue = std::uint32_t;  // red + green * 256 + blue * 65536
 
 constexpr Pixel toPixel(ColorValue c) {

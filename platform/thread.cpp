@@ -24,7 +24,8 @@ bool applyPriority(pthread_t thread, ThreadPriority priority, bool isCaller) {
     }
     param.sched_priority = 0;
     bool ok = pthread_setschedparam(thread, SCHED_OTHER, &param) == 0;
-    if (isCaller && priority == ThreadPriority::BelowNormal) ok = setpriority(PRIO_PROCESS, 0, 5) == 0 && ok;
+    if (isCaller && priority == ThreadPriority::BelowNormal)
+        ok = setpriority(PRIO_PROCESS, 0, 5) == 0 && ok;
     return ok;
 }
 
@@ -65,7 +66,8 @@ bool Thread::start(std::function<void()> body) {
 
 bool Thread::setPriority(ThreadPriority priority) {
     if (!thread_.joinable()) return false;
-    return applyPriority(thread_.native_handle(), priority, thread_.get_id() == std::this_thread::get_id());
+    return applyPriority(thread_.native_handle(), priority,
+                         thread_.get_id() == std::this_thread::get_id());
 }
 
 void Thread::join() {

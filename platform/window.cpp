@@ -30,7 +30,8 @@ std::unique_ptr<Backend> g_backend;
 Window* liveOrNull(WindowHandle h) { return detail::isLive(h) ? h : nullptr; }
 
 void sendDirect(Window* w, std::uint32_t message, WParam wparam, LParam lparam) {
-    if (w->windowClass && w->windowClass->info.procedure) w->windowClass->info.procedure(w, message, wparam, lparam);
+    if (w->windowClass && w->windowClass->info.procedure)
+        w->windowClass->info.procedure(w, message, wparam, lparam);
 }
 
 void notifyBackend(Window* w) {
@@ -63,7 +64,8 @@ void freeWindow(Window* w) {
         auto& siblings = w->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     } else {
-        g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), w), g_topLevels.end());
+        g_topLevels.erase(std::remove(g_topLevels.begin(), g_topLevels.end(), w),
+                          g_topLevels.end());
         if (g_backend) g_backend->windowDestroyed(w);
     }
     for (Window* other : g_topLevels) {
@@ -155,7 +157,8 @@ bool visibleChain(const Window* w) {
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (r.empty()) return Rect{};
     return r;
 }
@@ -163,10 +166,13 @@ Rect intersect(const Rect& a, const Rect& b) {
 Rect unite(const Rect& a, const Rect& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
-bool contains(const Rect& r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(const Rect& r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 void subtract(const Rect& a, const Rect& b, std::vector<Rect>& out) {
     const Rect cut = intersect(a, b);
@@ -201,8 +207,9 @@ Rect visibleClip(const Window* w, std::vector<Rect>* excluded) {
             if ((*it)->shown) excluded->push_back(intersect(clip, surfaceRectOf(*it)));
         }
     }
-    excluded->erase(std::remove_if(excluded->begin(), excluded->end(), [](const Rect& r) { return r.empty(); }),
-                    excluded->end());
+    excluded->erase(
+        std::remove_if(excluded->begin(), excluded->end(), [](const Rect& r) { return r.empty(); }),
+        excluded->end());
     return clip;
 }
 
@@ -305,9 +312,9 @@ bool isWindowClassRegistered(const std::string& name) {
 }
 
 // --- creation -------------------------------------------------------------------
-WindowHandle createWindow(const std::string& className, const std::string& title, std::uint32_t style,
-                          std::uint32_t exStyle, int x, int y, int width, int height, WindowHandle parent,
-                          void* createData) {
+WindowHandle createWindow(const std::string& className, const std::string& title,
+                          std::uint32_t style, std::uint32_t exStyle, int x, int y, int width,
+                          int height, WindowHandle parent, void* createData) {
     auto* w = new Window;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -341,7 +348,8 @@ WindowHandle createWindow(const std::string& className, const std::string& title
         if (g_backend) g_backend->windowCreated(w);
     }
     invalidateAll(w);
-    if (w->windowClass->info.procedure(w, kMsgCreate, 0, reinterpret_cast<LParam>(createData)) == -1) {
+    if (w->windowClass->info.procedure(w, kMsgCreate, 0, reinterpret_cast<LParam>(createData)) ==
+        -1) {
         destroyWindow(w);
         return nullptr;
     }
@@ -406,14 +414,16 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
     if (!w) return false;
     const Rect old = w->rect;
     const Rect next{x, y, x + std::max(0, width), y + std::max(0, height)};
-    if (old.left == next.left && old.top == next.top && old.right == next.right && old.bottom == next.bottom) {
+    if (old.left == next.left && old.top == next.top && old.right == next.right &&
+        old.bottom == next.bottom) {
         return true;
     }
     const bool moved = old.left != next.left || old.top != next.top;
     const bool sized = old.width() != next.width() || old.height() != next.height();
     w->rect = next;
     resizeSurface(w);
-    if (sized || !detail::isTopLevel(w)) invalidateAll(w);  // a child's pixels are at their new place
+    if (sized || !detail::isTopLevel(w))
+        invalidateAll(w);  // a child's pixels are at their new place
     if (repaint && w->parent && w->shown) invalidateRect(w->parent, &old, true);
     detail::markDirty(w);
     notifyBackend(w);
@@ -428,7 +438,8 @@ bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool r
     return true;
 }
 
-bool bringWindowToTop(WindowHandle window, int x, int y, int width, int height, std::uint32_t flags) {
+bool bringWindowToTop(WindowHandle window, int x, int y, int width, int height,
+                      std::uint32_t flags) {
     Window* w = liveOrNull(window);
     if (!w) return false;
     if (!(flags & kPlaceNoZOrder)) {

@@ -27,11 +27,12 @@ namespace platform {
 
 class DrawContext;
 
-using WindowProcedure = LResult (*)(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
+using WindowProcedure = LResult (*)(WindowHandle window, std::uint32_t message, WParam wparam,
+                                    LParam lparam);
 
 // Window styles (the bit values the window code above is written with).
 enum : std::uint32_t {
-    kStylePopup = 0x80000000u,        // top-level without frame
+    kStylePopup = 0x80000000u,  // top-level without frame
     kStyleChild = 0x40000000u,
     kStyleVisible = 0x10000000u,
     kStyleClipSiblings = 0x04000000u,
@@ -53,7 +54,7 @@ enum : std::uint32_t {
 
 // System colours (colour index -> colour value), for class backgrounds.
 enum : int {
-    kSysColourMenu = 4,        // background brush value 5 is this colour
+    kSysColourMenu = 4,  // background brush value 5 is this colour
     kSysColourWindow = 5,
     kSysColourButtonFace = 15,
 };
@@ -62,10 +63,10 @@ ColorValue systemColour(int index);
 struct WindowClass {
     std::string name;
     WindowProcedure procedure = nullptr;
-    std::uint32_t style = 0;      // kClass... bits
-    bool hasBackground = true;    // false: paint does not erase
+    std::uint32_t style = 0;    // kClass... bits
+    bool hasBackground = true;  // false: paint does not erase
     ColorValue background = 0xFFFFFF;
-    int largeIconId = 0;          // resource ids (resources.h); 0 = the standard icon
+    int largeIconId = 0;  // resource ids (resources.h); 0 = the standard icon
     int smallIconId = 0;
 };
 
@@ -80,9 +81,9 @@ bool isWindowClassRegistered(const std::string& name);
 // child without a parent, is not created (null). With kStyleVisible the window
 // is shown at once. Top-level windows belong to no parent's geometry but
 // parent may still name an owner.
-WindowHandle createWindow(const std::string& className, const std::string& title, std::uint32_t style,
-                          std::uint32_t exStyle, int x, int y, int width, int height, WindowHandle parent,
-                          void* createData = nullptr);
+WindowHandle createWindow(const std::string& className, const std::string& title,
+                          std::uint32_t style, std::uint32_t exStyle, int x, int y, int width,
+                          int height, WindowHandle parent, void* createData = nullptr);
 
 // Sends kMsgDestroy to the window and then to each of its children (depth
 // first), kills their timers, frees them. Handles become invalid; the platform
@@ -92,7 +93,8 @@ bool isWindow(WindowHandle window);
 
 // The calling window procedure's default handling: paint validates (and erases
 // the background), close destroys the window, everything else returns 0.
-LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
+LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WParam wparam,
+                               LParam lparam);
 
 // A pointer-sized slot per window, null at creation. Returns the previous value.
 void* setWindowUserData(WindowHandle window, void* data);

@@ -40,17 +40,17 @@ struct Window {
     Window* parent = nullptr;       // children only
     Window* owner = nullptr;        // top-level windows: the window named as parent
     std::vector<Window*> children;  // bottom of the z-order first
-    Rect rect;                      // top-level: outer, screen; child: client area in the parent's client
+    Rect rect;  // top-level: outer, screen; child: client area in the parent's client
     bool shown = false;
     void* userData = nullptr;
     ThreadId thread = 0;
-    Rect update;                    // bounds of the update region, client coordinates
+    Rect update;  // bounds of the update region, client coordinates
     bool erasePending = false;
-    Surface surface;                // top-level windows: client area + scroll bar
+    Surface surface;  // top-level windows: client area + scroll bar
     std::unique_ptr<DrawContext> ownContext;
     detail::ScrollBarState scroll;
-    int openContexts = 0;           // contexts handed out by getDC and not yet released
-    bool dirty = false;             // top-level: pixels changed since the last present
+    int openContexts = 0;  // contexts handed out by getDC and not yet released
+    bool dirty = false;    // top-level: pixels changed since the last present
     bool destroyed = false;
 };
 
@@ -111,9 +111,9 @@ Window* windowNeedingPaint(ThreadId thread);
 // Message queue hooks.
 bool isBackendThread();
 void setBackendThread(ThreadId thread);
-void ensureOwnQueue();  // the calling thread gets a queue and owns windows from now on
-void discardQueuedFor(Window* w);   // drops posted messages and timers of a dying window
-void discardMouseMessages();        // of the calling thread's queue
+void ensureOwnQueue();             // the calling thread gets a queue and owns windows from now on
+void discardQueuedFor(Window* w);  // drops posted messages and timers of a dying window
+void discardMouseMessages();       // of the calling thread's queue
 // Takes the first mouse button message (down or up, any window) out of the
 // calling thread's queue, with the mouse moves before it. False if none.
 bool takeQueuedMouseButton(Message& out);

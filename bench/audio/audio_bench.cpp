@@ -36,7 +36,8 @@ void BM_FloatToPcm(benchmark::State& state) {
     std::vector<float> left(kBlock), right(kBlock);
     std::mt19937 random(2);
     std::uniform_real_distribution<float> value(-1.2f, 1.2f);
-    for (int i = 0; i < kBlock; ++i) left[std::size_t(i)] = value(random), right[std::size_t(i)] = value(random);
+    for (int i = 0; i < kBlock; ++i)
+        left[std::size_t(i)] = value(random), right[std::size_t(i)] = value(random);
     const float* in[] = {left.data(), right.data()};
     std::vector<std::uint8_t> target(std::size_t(kBlock * 2 * (bits / 8)));
     for (auto _ : state) {

@@ -26,7 +26,8 @@ struct StereoBlock {
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
         for (int i = 0; i < kFrames; ++i) {
             // A level that moves, so attack and release both run.
-            const float envelope = 0.1f + 0.9f * std::fabs(std::sin(static_cast<float>(i) * 0.004f));
+            const float envelope =
+                0.1f + 0.9f * std::fabs(std::sin(static_cast<float>(i) * 0.004f));
             left[static_cast<std::size_t>(i)] = envelope * noise(random);
             right[static_cast<std::size_t>(i)] = envelope * noise(random);
         }
@@ -41,7 +42,8 @@ void reportRealTime(benchmark::State& state) {
 std::vector<float> compressingCurve() {
     std::vector<float> curve(256);
     for (int j = 0; j < 256; ++j) {
-        curve[static_cast<std::size_t>(j)] = j < 30 ? 1.0f : std::pow(30.0f / static_cast<float>(j), 0.75f);
+        curve[static_cast<std::size_t>(j)] =
+            j < 30 ? 1.0f : std::pow(30.0f / static_cast<float>(j), 0.75f);
     }
     return curve;
 }

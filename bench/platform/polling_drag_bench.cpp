@@ -86,7 +86,8 @@ void BM_PollingDragLoopHeadless(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<headless::InputStep> script;
         for (int i = 0; i < 2000; ++i) {
-            script.push_back({Point{300 + i % 200, 300 + (i / 3) % 100}, kHeldLeftButton | kHeldShift});
+            script.push_back(
+                {Point{300 + i % 200, 300 + (i / 3) % 100}, kHeldLeftButton | kHeldShift});
         }
         headless::setInput({Point{300, 300}, kHeldLeftButton});
         headless::setInputScript(script);

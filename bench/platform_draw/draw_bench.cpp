@@ -14,7 +14,8 @@ constexpr int kHeight = 312;
 Surface pictureWithWhiteHoles() {
     Surface s(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) s.at(x, y) = ((x / 8 + y / 8) % 3 == 0) ? kWhitePixel : toPixel(makeColor(x, y, 60));
+        for (int x = 0; x < kWidth; ++x)
+            s.at(x, y) = ((x / 8 + y / 8) % 3 == 0) ? kWhitePixel : toPixel(makeColor(x, y, 60));
     return s;
 }
 

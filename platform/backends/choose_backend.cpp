@@ -15,7 +15,9 @@ bool startBackendFromEnvironment(std::string* error) {
         headless::startHeadless();
         return true;
     }
-    if (error) *error = std::string("COMPRESSOR_DEMO_BACKEND=") + chosen + " is not known (use sdl or headless)";
+    if (error)
+        *error = std::string("COMPRESSOR_DEMO_BACKEND=") + chosen +
+                 " is not known (use sdl or headless)";
     return false;
 }
 

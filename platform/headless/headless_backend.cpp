@@ -77,7 +77,8 @@ public:
     }
 
     std::optional<std::string> openFileDialog(const OpenFileRequest& request) override {
-        dialogs_.push_back(RecordedFileDialog{request.title, request.filterName, request.pattern, request.initialFolder});
+        dialogs_.push_back(RecordedFileDialog{request.title, request.filterName, request.pattern,
+                                              request.initialFolder});
         if (answers_.empty()) return std::nullopt;
         std::optional<std::string> answer = answers_.front();
         answers_.pop_front();
@@ -127,10 +128,11 @@ void drawFrame(Surface& screen, Window* w) {
     DrawContext dc(screen);
     const Rect outer = w->rect;
     dc.fillRect(outer, kFrameColour);
-    const Rect caption{outer.left + kFrameBorder, outer.top + kFrameBorder, outer.right - kFrameBorder,
-                       outer.top + kFrameBorder + kFrameCaption};
+    const Rect caption{outer.left + kFrameBorder, outer.top + kFrameBorder,
+                       outer.right - kFrameBorder, outer.top + kFrameBorder + kFrameCaption};
     dc.fillRect(caption, kCaptionColour);
-    static const std::shared_ptr<const Font> font = Font::create(FontRequest{"Arial", 12, kFontWeightBold});
+    static const std::shared_ptr<const Font> font =
+        Font::create(FontRequest{"Arial", 12, kFontWeightBold});
     dc.setFont(font);
     dc.setTextColor(kWhiteColor);
     dc.setBackgroundMode(BackgroundMode::Transparent);
@@ -218,7 +220,8 @@ const std::vector<RecordedFileDialog>& fileDialogs() {
 
 Surface screenshot() {
     HeadlessBackend* b = instance();
-    Surface screen(b ? b->width_ : platform::screenWidth(), b ? b->height_ : platform::screenHeight(), kDesktop);
+    Surface screen(b ? b->width_ : platform::screenWidth(),
+                   b ? b->height_ : platform::screenHeight(), kDesktop);
     for (Window* w : detail::topLevels()) {
         if (!w->shown) continue;
         if (detail::hasFrame(w)) drawFrame(screen, w);

@@ -65,7 +65,9 @@ Run runProgram(const std::vector<std::string>& args, const std::function<void()>
     // The environment with the choosers' own noise turned down.
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, "GSETTINGS_BACKEND=", 18) != 0 && std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0) env.emplace_back(*e);
+        if (std::strncmp(*e, "GSETTINGS_BACKEND=", 18) != 0 &&
+            std::strncmp(*e, "NO_AT_BRIDGE=", 13) != 0)
+            env.emplace_back(*e);
     }
     env.emplace_back("GSETTINGS_BACKEND=memory");
     env.emplace_back("NO_AT_BRIDGE=1");
@@ -99,7 +101,8 @@ Run runProgram(const std::vector<std::string>& args, const std::function<void()>
         if (ready > 0) {
             const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
             if (n > 0) {
-                if (run.output.size() < 65536) run.output.append(buffer, static_cast<std::size_t>(n));
+                if (run.output.size() < 65536)
+                    run.output.append(buffer, static_cast<std::size_t>(n));
                 continue;
             }
             if (n == 0 || errno != EINTR) break;
@@ -127,19 +130,26 @@ std::string firstLine(const std::string& s) {
 
 }  // namespace
 
-std::vector<std::string> chooserArguments(const std::string& program, const OpenFileRequest& request) {
+std::vector<std::string> chooserArguments(const std::string& program,
+                                          const OpenFileRequest& request) {
     const std::string folder = absoluteFolder(request.initialFolder);
     const std::string start = request.initialFile.empty() ? folder + "/" : request.initialFile;
     const std::string patterns = joined(patternVariants(request.pattern));
     const std::string name = request.filterName.empty() ? request.pattern : request.filterName;
     if (program == "kdialog") {
-        return {"kdialog", "--title", request.title, "--getopenfilename", start, patterns + "|" + name};
+        return {"kdialog",           "--title", request.title,
+                "--getopenfilename", start,     patterns + "|" + name};
     }
-    return {"zenity", "--file-selection", "--title=" + request.title, "--filename=" + start,
-            "--file-filter=" + name + " | " + patterns, "--file-filter=* | *"};
+    return {"zenity",
+            "--file-selection",
+            "--title=" + request.title,
+            "--filename=" + start,
+            "--file-filter=" + name + " | " + patterns,
+            "--file-filter=* | *"};
 }
 
-ChooserResult runDesktopChooser(const OpenFileRequest& request, const std::function<void()>& keepAlive) {
+ChooserResult runDesktopChooser(const OpenFileRequest& request,
+                                const std::function<void()>& keepAlive) {
     std::vector<std::string> programs{"zenity", "kdialog"};
     if (const char* chosen = std::getenv("COMPRESSOR_DEMO_FILE_CHOOSER"); chosen && *chosen) {
         programs.assign(1, chosen);

@@ -21,9 +21,11 @@ struct ChooserResult {
 
 // Which chooser is asked: COMPRESSOR_DEMO_FILE_CHOOSER=zenity|kdialog|builtin
 // picks one; unset tries zenity, then kdialog.
-ChooserResult runDesktopChooser(const OpenFileRequest& request, const std::function<void()>& keepAlive);
+ChooserResult runDesktopChooser(const OpenFileRequest& request,
+                                const std::function<void()>& keepAlive);
 
 // Exposed for tests: the argument vector for a chooser program.
-std::vector<std::string> chooserArguments(const std::string& program, const OpenFileRequest& request);
+std::vector<std::string> chooserArguments(const std::string& program,
+                                          const OpenFileRequest& request);
 
 }  // namespace platform::sdl

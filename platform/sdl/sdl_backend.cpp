@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/file_chooser.h"
@@ -49,8 +49,8 @@ unsigned buttonBit(std::uint8_t button) {
 
 void showSdlBox(const char* caption, const char* text, unsigned) {
     const bool error = caption && std::strcmp(caption, "ERROR") == 0;
-    if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption ? caption : "",
-                                 text ? text : "", nullptr) != 0) {
+    if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
+                                 caption ? caption : "", text ? text : "", nullptr) != 0) {
         // No way to show it: the message must not be lost.
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     }
@@ -99,8 +99,8 @@ public:
             return;
         }
         if (!n.window) {
-            n.window = SDL_CreateWindow(windowTitle(w).c_str(), content.left, content.top, content.width(),
-                                        content.height(), SDL_WINDOW_HIDDEN);
+            n.window = SDL_CreateWindow(windowTitle(w).c_str(), content.left, content.top,
+                                        content.width(), content.height(), SDL_WINDOW_HIDDEN);
             if (!n.window) return;
             byId_[SDL_GetWindowID(n.window)] = w;
             n.title = windowTitle(w);
@@ -125,9 +125,11 @@ public:
         }
         // Raise when the window became the top of the z-order.
         WindowHandle top = nullptr;
-        forEachTopLevel([](WindowHandle h, void* out) {
-            if (isWindowVisible(h)) *static_cast<WindowHandle*>(out) = h;
-        }, &top);
+        forEachTopLevel(
+            [](WindowHandle h, void* out) {
+                if (isWindowVisible(h)) *static_cast<WindowHandle*>(out) = h;
+            },
+            &top);
         if (top == w && raised_ != w) {
             SDL_RaiseWindow(n.window);
             raised_ = w;
@@ -140,7 +142,8 @@ public:
         // Windows are marked changed whenever someone may have drawn; most
         // idle passes draw nothing, and the X server need not hear of them.
         Native& n = it->second;
-        const std::size_t count = static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height());
+        const std::size_t count =
+            static_cast<std::size_t>(pixels.width()) * static_cast<std::size_t>(pixels.height());
         if (!n.exposed && n.shownWidth == pixels.width() && n.lastShown.size() == count &&
             std::equal(n.lastShown.begin(), n.lastShown.end(), pixels.data())) {
             return;
@@ -155,8 +158,8 @@ public:
         if (width <= 0 || height <= 0) return;
         if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
         SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels.data(),
-                          pixels.width() * static_cast<int>(sizeof(Pixel)), target->format->format, target->pixels,
-                          target->pitch);
+                          pixels.width() * static_cast<int>(sizeof(Pixel)), target->format->format,
+                          target->pixels, target->pitch);
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         SDL_UpdateWindowSurface(it->second.window);
     }
@@ -186,7 +189,8 @@ public:
                     if (!bit) break;
                     int x = 0, y = 0;
                     const unsigned held = heldFrom(SDL_GetMouseState(&x, &y), SDL_GetModState());
-                    const unsigned after = e.type == SDL_MOUSEBUTTONDOWN ? (held | bit) : (held & ~bit);
+                    const unsigned after =
+                        e.type == SDL_MOUSEBUTTONDOWN ? (held | bit) : (held & ~bit);
                     postMouseButton(screenPoint(e.button.windowID, e.button.x, e.button.y), bit,
                                     e.type == SDL_MOUSEBUTTONDOWN, after);
                     break;
@@ -194,13 +198,18 @@ public:
                 case SDL_MOUSEWHEEL: {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    const int delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * 120;
-                    if (delta) postMouseWheel(screenPoint(e.wheel.windowID, x, y), delta, heldFrom(0, SDL_GetModState()));
+                    const int delta =
+                        (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) *
+                        120;
+                    if (delta)
+                        postMouseWheel(screenPoint(e.wheel.windowID, x, y), delta,
+                                       heldFrom(0, SDL_GetModState()));
                     break;
                 }
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
-                    if (const std::uint32_t vk = virtualKey(e.key.keysym.sym)) postKey(vk, e.type == SDL_KEYDOWN);
+                    if (const std::uint32_t vk = virtualKey(e.key.keysym.sym))
+                        postKey(vk, e.type == SDL_KEYDOWN);
                     break;
                 default: break;
             }
@@ -260,7 +269,8 @@ private:
         bool shown = false;
         Rect placed;
         std::string title;
-        std::vector<Pixel> lastShown;  // what the screen shows, to skip presents that change nothing
+        std::vector<Pixel>
+            lastShown;  // what the screen shows, to skip presents that change nothing
         int shownWidth = 0;
         bool exposed = true;
     };
@@ -325,9 +335,9 @@ private:
             if (id && (icon = findIcon(id))) break;
         }
         if (!icon) return;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(icon->data()), icon->width(),
-                                                            icon->height(), 32, icon->width() * 4,
-                                                            SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<Pixel*>(icon->data()), icon->width(), icon->height(), 32, icon->width() * 4,
+            SDL_PIXELFORMAT_RGB888);
         if (!s) return;
         SDL_SetWindowIcon(native, s);
         SDL_FreeSurface(s);
@@ -350,15 +360,18 @@ bool startSdl(std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = std::string("No display found: ") + SDL_GetError() +
-                            " (is DISPLAY or WAYLAND_DISPLAY set? COMPRESSOR_DEMO_BACKEND=headless runs without one)";
+        if (error)
+            *error = std::string("No display found: ") + SDL_GetError() +
+                     " (is DISPLAY or WAYLAND_DISPLAY set? COMPRESSOR_DEMO_BACKEND=headless runs "
+                     "without one)";
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; refuse
     // them unless they were asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
-                                      std::strcmp(driver, "evdev") == 0);
+    const bool invisible =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0);
     if (invisible && !(requested && std::strcmp(requested, driver) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (error) {

@@ -7,7 +7,8 @@ namespace platform::sdl {
 std::uint32_t virtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>('A' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<std::uint32_t>('0' + (key - SDLK_0));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return kKeyF1 + static_cast<std::uint32_t>(key - SDLK_F1);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return kKeyF1 + static_cast<std::uint32_t>(key - SDLK_F1);
     switch (key) {
         case SDLK_KP_0: return kKeyNumpad0;
         case SDLK_KP_1: return kKeyNumpad0 + 1;

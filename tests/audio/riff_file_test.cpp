@@ -33,9 +33,10 @@ TEST(RiffFile, FourCharacterCodesPutTheFirstCharacterHigh) {
 }
 
 TEST(RiffFile, FindsTheFormAndChunksAcrossPadBytes) {
-    const std::string path = writeTemp(
-        "chunks.wav", riffWave({chunk("abc ", Bytes{1, 2, 3}), chunk("LIST", Bytes{'I', 'N', 'F', 'O'}),
-                                chunk("xyz ", Bytes{9, 8})}));
+    const std::string path =
+        writeTemp("chunks.wav",
+                  riffWave({chunk("abc ", Bytes{1, 2, 3}), chunk("LIST", Bytes{'I', 'N', 'F', 'O'}),
+                            chunk("xyz ", Bytes{9, 8})}));
     RiffFile file;
     ASSERT_TRUE(file.open(path.c_str()));
     RiffChunk riff, c;
@@ -63,7 +64,8 @@ TEST(RiffFile, FindsTheFormAndChunksAcrossPadBytes) {
 
 TEST(RiffFile, ChunkSizesAreClippedToTheFileAndTheParent) {
     // RIFF claims 1 MB; the inner chunk claims more than the RIFF holds.
-    const std::string path = writeTemp("liar.wav", riffWave({chunk("big ", Bytes(10, 1), 0xFFFFFFF0)}, 1000000));
+    const std::string path =
+        writeTemp("liar.wav", riffWave({chunk("big ", Bytes(10, 1), 0xFFFFFFF0)}, 1000000));
     RiffFile file;
     ASSERT_TRUE(file.open(path.c_str()));
     RiffChunk riff, c;
@@ -94,7 +96,8 @@ TEST(RiffFile, AClosedFileDoesNothing) {
 // A 3 GB file (sparse on disk): the reader's offsets must not wrap at 2 GB.
 TEST(RiffFile, ReadsFramesBeyondTwoGigabytes) {
     const std::uint32_t dataBytes = 3000000000u;
-    Bytes head = riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 16))}, 4 + 24 + 8 + std::int64_t(dataBytes));
+    Bytes head = riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 16))},
+                          4 + 24 + 8 + std::int64_t(dataBytes));
     putId(head, "data");
     put32(head, dataBytes);
     const std::string path = writeTemp("huge.wav", head);

@@ -21,11 +21,19 @@ struct PcmCase {
 
 TEST(PcmToFloat, ScalesByTheLargestPositiveValueWithoutClamping) {
     const PcmCase cases[] = {
-        {8, {0x00}, -1.007874f},  {8, {0x80}, 0.0f},          {8, {0xFF}, 1.0f},
-        {4, {0x00}, -1.007874f},  {16, {0x00, 0x80}, -1.0000305f}, {16, {0xFF, 0x7F}, 1.0f},
-        {16, {0x00, 0x00}, 0.0f}, {12, {0xFF, 0x7F}, 1.0f},   {24, {0xFF, 0xFF, 0x7F}, 1.0f},
-        {24, {0x00, 0x00, 0x80}, -1.0000001f}, {24, {0x01, 0x00, 0x00}, 1.1920930e-7f},
-        {32, {0x00, 0x00, 0x00, 0x80}, -1.0f}, {32, {0x00, 0x00, 0x00, 0x40}, 0.5f},
+        {8, {0x00}, -1.007874f},
+        {8, {0x80}, 0.0f},
+        {8, {0xFF}, 1.0f},
+        {4, {0x00}, -1.007874f},
+        {16, {0x00, 0x80}, -1.0000305f},
+        {16, {0xFF, 0x7F}, 1.0f},
+        {16, {0x00, 0x00}, 0.0f},
+        {12, {0xFF, 0x7F}, 1.0f},
+        {24, {0xFF, 0xFF, 0x7F}, 1.0f},
+        {24, {0x00, 0x00, 0x80}, -1.0000001f},
+        {24, {0x01, 0x00, 0x00}, 1.1920930e-7f},
+        {32, {0x00, 0x00, 0x00, 0x80}, -1.0f},
+        {32, {0x00, 0x00, 0x00, 0x40}, 0.5f},
     };
     for (const PcmCase& c : cases) {
         float value = 99.0f;
@@ -74,8 +82,10 @@ TEST(PcmToFloat, DeinterleavesEveryWidthAndChannelCountIntoTheRequestedRange) {
                     const float got = out[k][i];
                     float single = 0;
                     float* one[] = {&single};
-                    pcmToFloat(&raw[std::size_t(((i - first) * channels + k) * width)], bits, 1, one, 0, 1);
-                    ASSERT_EQ(got, single) << bits << " bits, " << channels << " channels, channel " << k;
+                    pcmToFloat(&raw[std::size_t(((i - first) * channels + k) * width)], bits, 1,
+                               one, 0, 1);
+                    ASSERT_EQ(got, single)
+                        << bits << " bits, " << channels << " channels, channel " << k;
                 }
             }
         }
@@ -86,8 +96,9 @@ TEST(FloatToPcm16, RoundsHalfToEvenAndFloorsAtMinus32767) {
     const struct {
         float in;
         int out;
-    } cases[] = {{1.0f, 32767},   {1.5f, 32767},  {-1.0f, -32767}, {-2.0f, -32767}, {0.5f, 16384},
-                 {0.0000152f, 0}, {-0.5f, -16384}, {0.0f, 0},       {-1.0000305f, -32767}};
+    } cases[] = {{1.0f, 32767},   {1.5f, 32767}, {-1.0f, -32767},
+                 {-2.0f, -32767}, {0.5f, 16384}, {0.0000152f, 0},
+                 {-0.5f, -16384}, {0.0f, 0},     {-1.0000305f, -32767}};
     for (const auto& c : cases) EXPECT_EQ(floatToPcm16(c.in), c.out) << c.in;
     // Halfway cases both ways: 1.5/32767 and 2.5/32767 land on 2.
     EXPECT_EQ(floatToPcm16(1.5f / 32767.0f), 2);
@@ -115,7 +126,8 @@ TEST(FloatToPcm, ReadingAndWritingBackReproducesEveryCode) {
             for (int b = 0; b < width; ++b) raw.push_back(std::uint8_t(code >> (8 * b)));
         };
         const std::uint64_t span = std::uint64_t(1) << bits;
-        for (std::uint64_t code = 0; code < std::min<std::uint64_t>(span, 65536); ++code) push(code);
+        for (std::uint64_t code = 0; code < std::min<std::uint64_t>(span, 65536); ++code)
+            push(code);
         for (int i = 0; i < 20000; ++i) push(std::uint64_t(random()) % span);
         const int frames = int(raw.size()) / width;
         std::vector<float> values(static_cast<std::size_t>(frames));
@@ -128,7 +140,8 @@ TEST(FloatToPcm, ReadingAndWritingBackReproducesEveryCode) {
         for (int i = 0; i < frames; ++i) {
             auto decode = [&](const std::vector<std::uint8_t>& v) {
                 std::uint64_t u = 0;
-                for (int b = 0; b < width; ++b) u |= std::uint64_t(v[std::size_t(i * width + b)]) << (8 * b);
+                for (int b = 0; b < width; ++b)
+                    u |= std::uint64_t(v[std::size_t(i * width + b)]) << (8 * b);
                 if (bits == 8) return std::int64_t(u) - 128;
                 return std::int64_t(u << (64 - bits)) >> (64 - bits);
             };

@@ -31,7 +31,8 @@ TEST(WaveFileConcurrency, ConcurrentReadAtCallsEachGetTheirOwnFrames) {
         for (int round = 0; round < 500; ++round) {
             const int frame = (start + round * 97) % 19000;
             wav.readAt(frame, out, 0, 100);
-            if (left[0] != float(frame) * (1.0f / 32767.0f) || left[99] != float(frame + 99) * (1.0f / 32767.0f))
+            if (left[0] != float(frame) * (1.0f / 32767.0f) ||
+                left[99] != float(frame + 99) * (1.0f / 32767.0f))
                 ok = false;
         }
     };

@@ -34,7 +34,8 @@ protected:
         return samples16(v);
     }
     struct Channels {
-        explicit Channels(int n, int frames, float fill = 55.0f) : data(n, std::vector<float>(frames, fill)) {
+        explicit Channels(int n, int frames, float fill = 55.0f)
+            : data(n, std::vector<float>(frames, fill)) {
             for (auto& c : data) ptrs.push_back(c.data());
         }
         std::vector<std::vector<float>> data;
@@ -68,7 +69,8 @@ TEST_F(WaveFileTest, ReadsInPassesAndContinuesSequentially) {
         EXPECT_EQ(ch.data[0][i], float(100 + i - 10) * (1.0f / 32767.0f)) << i;
         EXPECT_EQ(ch.data[1][i], float(-(100 + i - 10)) * (1.0f / 32767.0f)) << i;
     }
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(ch.data[0][i], 55.0f) << "outside the range is untouched";
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ch.data[0][i], 55.0f) << "outside the range is untouched";
 }
 
 TEST_F(WaveFileTest, ReadingPastTheEndGivesSilenceAndKeepsTheFrameCount) {
@@ -85,8 +87,9 @@ TEST_F(WaveFileTest, ReadingPastTheEndGivesSilenceAndKeepsTheFrameCount) {
 
 TEST_F(WaveFileTest, ATrailingChunkIsReadAsSamplesAndRaisesTheFrameCount) {
     const Bytes trailer = chunk("junk", Bytes(32, 0x11));  // 40 bytes: 10 frames
-    const std::string path = write("trailing.wav", riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 16)),
-                                                             chunk("data", stereoRamp(1000)), trailer}));
+    const std::string path =
+        write("trailing.wav", riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 16)),
+                                        chunk("data", stereoRamp(1000)), trailer}));
     audio::CWaveFile wav(path.c_str(), 1584000);
     ASSERT_EQ(wav.getTotalFrames(), 1000);
     Channels ch(2, 20);
@@ -109,7 +112,8 @@ TEST_F(WaveFileTest, FindsChunksInAnyOrderAcrossOddSizedChunks) {
     const Bytes fmt = chunk("fmt ", fmtContents(1, 2, 44100, 16));
     const Bytes data = chunk("data", stereoRamp(50));
     const Bytes odd = chunk("odd ", Bytes(7, 0xEE));  // pad byte follows
-    const Bytes list = chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 3, 0, 0, 0, 'a', 'b', 0, 0});
+    const Bytes list =
+        chunk("LIST", Bytes{'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 3, 0, 0, 0, 'a', 'b', 0, 0});
     const std::vector<std::vector<Bytes>> layouts = {
         {data, fmt}, {odd, fmt, odd, data}, {list, fmt, list, data, list}, {fmt, odd, data, odd}};
     int n = 0;
@@ -133,8 +137,9 @@ TEST_F(WaveFileTest, ReadsTheExtensibleHeaderWithThePcmSubFormat) {
         samples.push_back(0);
         samples.push_back(std::uint8_t(i));  // 24-bit value i << 16
     }
-    const std::string path =
-        write("ext.wav", riffWave({chunk("fmt ", extensibleContents(1, 1, 96000, 24, 24)), chunk("data", samples)}));
+    const std::string path = write(
+        "ext.wav",
+        riffWave({chunk("fmt ", extensibleContents(1, 1, 96000, 24, 24)), chunk("data", samples)}));
     audio::CWaveFile wav(path.c_str(), 64);
     ASSERT_TRUE(wav.isOpen());
     EXPECT_EQ(wav.getBits(), 24);
@@ -146,7 +151,8 @@ TEST_F(WaveFileTest, ReadsTheExtensibleHeaderWithThePcmSubFormat) {
 
 // A "data" chunk that claims more than the file holds counts only what is there.
 TEST_F(WaveFileTest, ADataChunkCutShortCountsOnlyTheFramesPresent) {
-    Bytes file = riffWave({chunk("fmt ", fmtContents(1, 2, 44100, 16)), chunk("data", stereoRamp(100), 400000)});
+    Bytes file = riffWave(
+        {chunk("fmt ", fmtContents(1, 2, 44100, 16)), chunk("data", stereoRamp(100), 400000)});
     const std::string path = write("short.wav", file);
     audio::CWaveFile wav(path.c_str(), 64);
     ASSERT_TRUE(wav.isOpen());

@@ -36,7 +36,9 @@ Bytes rawCodes(const Format& f, std::uint32_t seed) {
     const std::uint64_t span = std::uint64_t(1) << f.bits;
     for (int i = 0; i < kFrames * f.channels; ++i) {
         std::uint64_t code = std::uint64_t(random()) % span;
-        if (i < 4) code = std::uint64_t(i & 1 ? span / 2 - 1 : span / 2);  // largest and most negative (signed)
+        if (i < 4)
+            code = std::uint64_t(i & 1 ? span / 2 - 1
+                                       : span / 2);  // largest and most negative (signed)
         if (f.bits == 8 && i < 4) code = i & 1 ? 255 : 0;
         for (int k = 0; k < width; ++k) b.push_back(std::uint8_t(code >> (8 * k)));
     }
@@ -47,7 +49,8 @@ Bytes rawCodes(const Format& f, std::uint32_t seed) {
 float expectedSample(const Bytes& raw, const Format& f, int index) {
     const int width = f.bits / 8;
     std::uint32_t u = 0;
-    for (int k = 0; k < width; ++k) u |= std::uint32_t(raw[std::size_t(index * width + k)]) << (8 * k);
+    for (int k = 0; k < width; ++k)
+        u |= std::uint32_t(raw[std::size_t(index * width + k)]) << (8 * k);
     switch (f.bits) {
         case 8: return float(int(u) - 128) * (1.0f / 127.0f);
         case 16: return float(std::int16_t(u)) * (1.0f / 32767.0f);
@@ -60,7 +63,8 @@ class ToolFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"sox", "ffmpeg"})
-            ASSERT_TRUE(testtool::available(tool)) << tool << " is missing (deps/audio.txt lists it)";
+            ASSERT_TRUE(testtool::available(tool))
+                << tool << " is missing (deps/audio.txt lists it)";
         fs::create_directories(dir_);
     }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
@@ -68,9 +72,12 @@ protected:
     std::string writeWithSox(const Format& f, const std::string& raw, const std::string& name,
                              const char* encoding = nullptr) {
         const std::string out = path(name);
-        const std::string enc = encoding ? encoding : f.bits == 8 ? "unsigned-integer" : "signed-integer";
+        const std::string enc = encoding      ? encoding
+                                : f.bits == 8 ? "unsigned-integer"
+                                              : "signed-integer";
         EXPECT_EQ(testtool::run({"sox", "-t", "raw", "-r", std::to_string(f.rate), "-e", enc, "-b",
-                                 std::to_string(f.bits), "-c", std::to_string(f.channels), "-L", raw, out}),
+                                 std::to_string(f.bits), "-c", std::to_string(f.channels), "-L",
+                                 raw, out}),
                   0);
         return out;
     }
@@ -80,8 +87,8 @@ protected:
         const std::string sample = f.bits == 8 ? "u8" : "s" + std::to_string(f.bits) + "le";
         if (codec.empty()) codec = "pcm_" + sample;
         EXPECT_EQ(testtool::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", sample, "-ar",
-                                 std::to_string(f.rate), "-ac", std::to_string(f.channels), "-i", raw, "-c:a", codec,
-                                 out}),
+                                 std::to_string(f.rate), "-ac", std::to_string(f.channels), "-i",
+                                 raw, "-c:a", codec, out}),
                   0);
         return out;
     }
@@ -123,10 +130,11 @@ TEST_F(ToolFilesTest, ReadsEveryFormatTheToolsWrite) {
                 const Bytes raw = rawCodes(f, std::uint32_t(++n));
                 const std::string rawPath = path("in" + std::to_string(n) + ".raw");
                 ASSERT_TRUE(writeFile(rawPath, raw));
-                const std::string tag = std::to_string(bits) + "b" + std::to_string(channels) + "c" +
-                                        std::to_string(rate);
-                for (const std::string& file : {writeWithSox(f, rawPath, "sox" + tag + ".wav"),
-                                                writeWithFfmpeg(f, rawPath, "ffmpeg" + tag + ".wav")}) {
+                const std::string tag = std::to_string(bits) + "b" + std::to_string(channels) +
+                                        "c" + std::to_string(rate);
+                for (const std::string& file :
+                     {writeWithSox(f, rawPath, "sox" + tag + ".wav"),
+                      writeWithFfmpeg(f, rawPath, "ffmpeg" + tag + ".wav")}) {
                     expectSamples(file, f, raw);
                     if (formatTag(file) == 0xFFFE) ++extensible;
                 }
@@ -142,7 +150,8 @@ std::vector<Bytes> chunksOf(const Bytes& file) {
     std::vector<Bytes> chunks;
     std::size_t at = 12;
     while (at + 8 <= file.size()) {
-        const std::uint32_t size = file[at + 4] | (file[at + 5] << 8) | (file[at + 6] << 16) | (std::uint32_t(file[at + 7]) << 24);
+        const std::uint32_t size = file[at + 4] | (file[at + 5] << 8) | (file[at + 6] << 16) |
+                                   (std::uint32_t(file[at + 7]) << 24);
         const std::size_t next = std::min(file.size(), at + 8 + size + (size & 1));
         chunks.emplace_back(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(next));
         at = next;
@@ -163,9 +172,12 @@ TEST_F(ToolFilesTest, ReadsToolFilesWithChunksMovedAndAdded) {
     Bytes fmt, data;
     std::vector<Bytes> others;
     for (const Bytes& c : chunks) {
-        if (idOf(c) == "fmt ") fmt = c;
-        else if (idOf(c) == "data") data = c;
-        else others.push_back(c);
+        if (idOf(c) == "fmt ")
+            fmt = c;
+        else if (idOf(c) == "data")
+            data = c;
+        else
+            others.push_back(c);
     }
     ASSERT_EQ(data.size() % 2, 0u) << "pad byte present";
     const Bytes list = others.front();

@@ -33,8 +33,13 @@ TEST(WaveWriter, WritesFilesThatReadBackExactlyHereAndInSox) {
             // Values on the sample grid, so the file must hold exactly these codes.
             std::vector<std::vector<float>> data(channels, std::vector<float>(frames));
             for (auto& c : data)
-                for (float& x : c) x = float(std::round(std::uniform_real_distribution<double>(-1, 1)(random) / step) * step);
-            const std::string path = (dir / ("w" + std::to_string(bits) + "-" + std::to_string(channels) + ".wav")).string();
+                for (float& x : c)
+                    x = float(
+                        std::round(std::uniform_real_distribution<double>(-1, 1)(random) / step) *
+                        step);
+            const std::string path =
+                (dir / ("w" + std::to_string(bits) + "-" + std::to_string(channels) + ".wav"))
+                    .string();
             audio::CWaveWriter writer;
             ASSERT_TRUE(writer.open(path.c_str(), 48000, channels, bits, block, true));
             std::vector<const float*> in;
@@ -54,10 +59,12 @@ TEST(WaveWriter, WritesFilesThatReadBackExactlyHereAndInSox) {
             std::vector<float*> out;
             for (auto& c : back) out.push_back(c.data());
             wav.readAt(0, out.data(), 0, frames);
-            // The same code comes back: within a quarter step (a float holds 24 bits of a 32-bit code).
+            // The same code comes back: within a quarter step (a float holds 24 bits of a 32-bit
+            // code).
             const double tolerance = std::max(step / 4, 1.2e-7);
             for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < frames; ++i) ASSERT_NEAR(back[c][i], data[c][i], tolerance) << c << "/" << i;
+                for (int i = 0; i < frames; ++i)
+                    ASSERT_NEAR(back[c][i], data[c][i], tolerance) << c << "/" << i;
 
             // sox agrees on the header and the samples: it copies them out raw.
             const std::string raw = path + ".raw";
@@ -65,7 +72,8 @@ TEST(WaveWriter, WritesFilesThatReadBackExactlyHereAndInSox) {
             const Bytes wavBytes = readFile(path), rawBytes = readFile(raw);
             const std::size_t dataBytes = std::size_t(frames * channels * (bits / 8));
             ASSERT_EQ(rawBytes.size(), dataBytes);
-            EXPECT_TRUE(std::equal(rawBytes.begin(), rawBytes.end(), wavBytes.end() - std::ptrdiff_t(dataBytes + (dataBytes & 1))));
+            EXPECT_TRUE(std::equal(rawBytes.begin(), rawBytes.end(),
+                                   wavBytes.end() - std::ptrdiff_t(dataBytes + (dataBytes & 1))));
         }
     }
 }
@@ -78,7 +86,8 @@ TEST(WaveWriter, RefusesWhatItCannotWrite) {
     EXPECT_FALSE(writer.open(path.c_str(), 44100, 0, 16, 100));
     EXPECT_FALSE(writer.open((dir / "missing" / "x.wav").string().c_str(), 44100, 2, 16, 100));
     ASSERT_TRUE(writer.open(path.c_str(), 44100, 2, 16, 100));
-    EXPECT_FALSE(audio::CWaveWriter().open(path.c_str(), 44100, 2, 16, 100, true)) << "exclusive: the file exists";
+    EXPECT_FALSE(audio::CWaveWriter().open(path.c_str(), 44100, 2, 16, 100, true))
+        << "exclusive: the file exists";
     std::vector<float> zeros(200);
     const float* in[] = {zeros.data(), zeros.data()};
     EXPECT_FALSE(writer.write(in, 0, 200)) << "more than the block it was opened for";

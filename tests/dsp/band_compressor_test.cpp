@@ -20,7 +20,8 @@ float coefficient(float rate, float ms) { return std::exp(-1000.0f / (rate * ms)
 struct Band {
     std::vector<float> left, right;
     float* pointers[2];
-    explicit Band(std::size_t frames) : left(frames), right(frames), pointers{left.data(), right.data()} {}
+    explicit Band(std::size_t frames)
+        : left(frames), right(frames), pointers{left.data(), right.data()} {}
 };
 
 Band noiseBand(std::size_t frames, float amplitude, unsigned seed) {
@@ -91,7 +92,8 @@ TEST(BandCompressor, ModeSetsTimesWeightsAndTables) {
         float attackA, releaseA, weightB;
         bool rooted;
     };
-    const Case cases[] = {{0, 6.0f, 30.0f, 0.5f, false}, {1, 10.0f, 100.0f, 0.8f, true},
+    const Case cases[] = {{0, 6.0f, 30.0f, 0.5f, false},
+                          {1, 10.0f, 100.0f, 0.8f, true},
                           {7, 10.0f, 100.0f, 0.8f, true}};  // any non-zero mode is Complex
     constexpr float kRate = 48000.0f;
     for (const Case& c : cases) {
@@ -119,7 +121,8 @@ TEST(BandCompressor, ModeSetsTimesWeightsAndTables) {
                                                 : curve[static_cast<std::size_t>(j)];
                 ASSERT_EQ(a.table()[j], expected) << j;
                 ASSERT_EQ(b.table()[j], expected) << j;
-                ASSERT_EQ(compressor.curve()[j], curve[static_cast<std::size_t>(j)]);  // kept as received
+                ASSERT_EQ(compressor.curve()[j],
+                          curve[static_cast<std::size_t>(j)]);  // kept as received
             }
             EXPECT_EQ(a.table()[0], a.table()[1]);
         }
@@ -148,7 +151,8 @@ TEST(BandCompressor, BothModesReachTheTableGain) {
 TEST(BandCompressor, FastMatchesReferenceInBothModes) {
     std::vector<float> curve(256);
     for (int j = 0; j < 256; ++j) {
-        curve[static_cast<std::size_t>(j)] = j < 30 ? 1.0f : std::pow(30.0f / static_cast<float>(j), 0.75f);
+        curve[static_cast<std::size_t>(j)] =
+            j < 30 ? 1.0f : std::pow(30.0f / static_cast<float>(j), 0.75f);
     }
     for (std::int16_t mode : {CBandCompressor::kClassic, CBandCompressor::kComplex}) {
         CBandCompressor fast(44100.0f, 2);
@@ -200,7 +204,9 @@ TEST(BandCompressor, ProcessBandsMatchesEachBandAlone) {
                 for (int j = 0; j < 256; ++j) {
                     const int knee = 20 + 15 * b;
                     curve[static_cast<std::size_t>(j)] =
-                        j < knee ? 1.0f : std::pow(static_cast<float>(knee) / static_cast<float>(j), 0.5f + 0.1f * b);
+                        j < knee ? 1.0f
+                                 : std::pow(static_cast<float>(knee) / static_cast<float>(j),
+                                            0.5f + 0.1f * b);
                 }
                 const auto mode = static_cast<std::int16_t>((b * 7 + count) % 3 == 0 ? 0 : 1);
                 for (auto* list : {&together, &alone}) {
@@ -209,9 +215,11 @@ TEST(BandCompressor, ProcessBandsMatchesEachBandAlone) {
                     list->back()->setCurve(curve.data());
                 }
                 pointers.push_back(together.back().get());
-                Band band = noiseBand(5000, 0.3f + 0.3f * static_cast<float>(b % 3), 100u + static_cast<unsigned>(b));
+                Band band = noiseBand(5000, 0.3f + 0.3f * static_cast<float>(b % 3),
+                                      100u + static_cast<unsigned>(b));
                 for (std::size_t i = 0; i < band.left.size(); ++i) {
-                    const float envelope = (i / (900 + 100 * static_cast<std::size_t>(b))) % 2 == 0 ? 1.0f : 0.05f;
+                    const float envelope =
+                        (i / (900 + 100 * static_cast<std::size_t>(b))) % 2 == 0 ? 1.0f : 0.05f;
                     band.left[i] *= envelope;
                     band.right[i] *= envelope;
                 }
@@ -225,7 +233,8 @@ TEST(BandCompressor, ProcessBandsMatchesEachBandAlone) {
                 for (int b = 0; b < count; ++b) {
                     Band& t = bandsTogether[static_cast<std::size_t>(b)];
                     Band& a = bandsAlone[static_cast<std::size_t>(b)];
-                    channelPointers.push_back({t.left.data() + position, t.right.data() + position});
+                    channelPointers.push_back(
+                        {t.left.data() + position, t.right.data() + position});
                     float* alonePointers[2] = {a.left.data() + position, a.right.data() + position};
                     alone[static_cast<std::size_t>(b)]->process(alonePointers, frames);
                 }
@@ -239,10 +248,13 @@ TEST(BandCompressor, ProcessBandsMatchesEachBandAlone) {
                 const Band& t = bandsTogether[static_cast<std::size_t>(b)];
                 const Band& a = bandsAlone[static_cast<std::size_t>(b)];
                 for (std::size_t i = 0; i < t.left.size(); ++i) {
-                    ASSERT_TRUE(sameBits(t.left[i], a.left[i])) << count << " bands, band " << b << " frame " << i;
-                    ASSERT_TRUE(sameBits(t.right[i], a.right[i])) << count << " bands, band " << b << " frame " << i;
+                    ASSERT_TRUE(sameBits(t.left[i], a.left[i]))
+                        << count << " bands, band " << b << " frame " << i;
+                    ASSERT_TRUE(sameBits(t.right[i], a.right[i]))
+                        << count << " bands, band " << b << " frame " << i;
                 }
-                EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->level(), alone[static_cast<std::size_t>(b)]->level()));
+                EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->level(),
+                                     alone[static_cast<std::size_t>(b)]->level()));
                 EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->stageB().gain(),
                                      alone[static_cast<std::size_t>(b)]->stageB().gain()));
             }

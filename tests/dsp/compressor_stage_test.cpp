@@ -44,7 +44,8 @@ TEST(CompressorStage, LookAheadLength) {
         float rate;
         int n;
     };
-    for (const Case& c : {Case{44100.0f, 92}, Case{48000.0f, 100}, Case{22050.0f, 46}, Case{100.0f, 1}}) {
+    for (const Case& c :
+         {Case{44100.0f, 92}, Case{48000.0f, 100}, Case{22050.0f, 46}, Case{100.0f, 1}}) {
         const CCompressorStage stage(2, c.rate, 6.0f, 30.0f, 60, 0.8f);
         EXPECT_EQ(stage.delayLength(), c.n) << c.rate;
         EXPECT_EQ(stage.latency(), c.n - 1) << c.rate;
@@ -261,7 +262,8 @@ TEST(CompressorStage, FastMatchesReference) {
     std::vector<float> table(256);
     for (int j = 0; j < 256; ++j) {
         // A 3:1-ish curve above entry 40.
-        table[static_cast<std::size_t>(j)] = j < 40 ? 1.0f : std::pow(40.0f / static_cast<float>(j), 0.66f);
+        table[static_cast<std::size_t>(j)] =
+            j < 40 ? 1.0f : std::pow(40.0f / static_cast<float>(j), 0.66f);
     }
     const int length = 6000;
     for (int channels : {1, 2, 3}) {
@@ -269,7 +271,8 @@ TEST(CompressorStage, FastMatchesReference) {
         for (auto& channel : signal) {
             for (int t = 0; t < length; ++t) {
                 // Bursts of different loudness, so attack, hold and release all run.
-                const float envelope = ((t / 700) % 3 == 0) ? 1.3f : ((t / 700) % 3 == 1 ? 0.05f : 0.4f);
+                const float envelope =
+                    ((t / 700) % 3 == 0) ? 1.3f : ((t / 700) % 3 == 1 ? 0.05f : 0.4f);
                 channel.push_back(envelope * noise(random));
             }
         }
@@ -292,7 +295,8 @@ TEST(CompressorStage, FastMatchesReference) {
                         outA.emplace_back(frames);
                         outB.emplace_back(frames);
                         for (int i = 0; i < frames; ++i) {
-                            inA[c][i] = inB[c][i] = signal[c][static_cast<std::size_t>(position + i)];
+                            inA[c][i] = inB[c][i] =
+                                signal[c][static_cast<std::size_t>(position + i)];
                         }
                     }
                     for (int c = 0; c < channels; ++c) {

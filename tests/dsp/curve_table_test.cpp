@@ -66,8 +66,8 @@ TEST(CurveTable, HoldsTheGainOutsideThePoints) {
     CCurveTable table = gainTable();
     ASSERT_TRUE(table.build(x, y, 2));
     const float* v = table.values();
-    const int first = 51;   // 0.2 at position 51.0
-    const int last = 153;   // 0.6 at position 153.0
+    const int first = 51;  // 0.2 at position 51.0
+    const int last = 153;  // 0.6 at position 153.0
     for (int j = 0; j < first; ++j) {
         EXPECT_EQ(v[j], v[first]) << j;
     }
@@ -122,12 +122,11 @@ TEST(CurveTable, EvaluateInsideAndOutsideThePoints) {
         float outY;
     };
     const Case cases[] = {
-        {0.9f, 1, 0.5f, 0.25f},       // above the rightmost point
-        {1.5f, 1, 0.5f, 0.25f},       // beyond full scale
-        {0.0f, -1, 0.0f, 0.0f},       // below the leftmost point (1e-6)
-        {NAN, -1, 0.0f, 0.0f},        // no level at all
-        {0.25f, 0, 0.25f, 0.125f},
-        {0.1f, 0, 0.1f, 0.05f},
+        {0.9f, 1, 0.5f, 0.25f},  // above the rightmost point
+        {1.5f, 1, 0.5f, 0.25f},  // beyond full scale
+        {0.0f, -1, 0.0f, 0.0f},  // below the leftmost point (1e-6)
+        {NAN, -1, 0.0f, 0.0f},   // no level at all
+        {0.25f, 0, 0.25f, 0.125f}, {0.1f, 0, 0.1f, 0.05f},
     };
     for (const Case& c : cases) {
         float outX = -1.0f, outY = -1.0f;
@@ -140,8 +139,8 @@ TEST(CurveTable, EvaluateInsideAndOutsideThePoints) {
 // Point lists come from program chunks: coordinates far outside 0..1 must
 // neither crash nor read outside the table.
 TEST(CurveTable, WildPointsStayInsideTheTable) {
-    const float xs[][3] = {{-5.0f, 0.5f, 1e30f}, {-1e30f, -1e29f, -1e28f}, {2.0f, 3.0f, 4.0f},
-                           {0.7f, 0.2f, 0.1f}};
+    const float xs[][3] = {
+        {-5.0f, 0.5f, 1e30f}, {-1e30f, -1e29f, -1e28f}, {2.0f, 3.0f, 4.0f}, {0.7f, 0.2f, 0.1f}};
     const float ys[3] = {-1.0f, 0.5f, 3.0f};
     for (const auto& x : xs) {
         CCurveTable gain = gainTable();

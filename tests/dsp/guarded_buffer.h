@@ -27,9 +27,10 @@ public:
 
     bool guardsIntact() const {
         for (int i = 0; i < kGuard; ++i) {
-            if (std::memcmp(&m_storage[static_cast<std::size_t>(i)], &kGuardValue, sizeof(float)) != 0 ||
-                std::memcmp(&m_storage[static_cast<std::size_t>(kGuard + m_frames + i)], &kGuardValue,
-                            sizeof(float)) != 0) {
+            if (std::memcmp(&m_storage[static_cast<std::size_t>(i)], &kGuardValue, sizeof(float)) !=
+                    0 ||
+                std::memcmp(&m_storage[static_cast<std::size_t>(kGuard + m_frames + i)],
+                            &kGuardValue, sizeof(float)) != 0) {
                 return false;
             }
         }

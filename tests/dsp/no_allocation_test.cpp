@@ -84,9 +84,9 @@ TEST(NoAllocation, PerBlockOperations) {
         compressor.processReference(block, 1764);
         dsp::CBandCompressor::processBands(five, fiveBands, 5, 1764);
         clip.process(block, block, 1764);
-        delay.process(block, 0, block, 0, 1764);      // in place, in chunks
+        delay.process(block, 0, block, 0, 1764);  // in place, in chunks
         delay.process(block, 0, block, 0, 17);
-        delay.setDelay(100 + round);                  // within what it holds
+        delay.setDelay(100 + round);  // within what it holds
         delay.clear();
         float ox = 0.0f, oy = 0.0f;
         table.evaluate(0.3f, &ox, &oy);

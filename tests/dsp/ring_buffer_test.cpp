@@ -15,7 +15,8 @@ namespace {
 // Runs a whole signal per channel through the delay in the given block
 // sizes, either in place or from one buffer into another (with offsets), and
 // returns what came out. Checks the guards around every block.
-std::vector<std::vector<float>> runBlocks(CRingBuffer& delay, const std::vector<std::vector<float>>& signal,
+std::vector<std::vector<float>> runBlocks(CRingBuffer& delay,
+                                          const std::vector<std::vector<float>>& signal,
                                           const std::vector<int>& blocks, bool inPlace) {
     const int channels = static_cast<int>(signal.size());
     std::vector<std::vector<float>> result(signal.size());
@@ -62,12 +63,13 @@ std::vector<std::vector<float>> rampSignal(int channels, int length) {
 }
 
 // out[t] = in[t - delay], zeros before the start.
-void expectPureDelay(const std::vector<std::vector<float>>& signal, const std::vector<std::vector<float>>& out,
-                     int delay) {
+void expectPureDelay(const std::vector<std::vector<float>>& signal,
+                     const std::vector<std::vector<float>>& out, int delay) {
     for (std::size_t c = 0; c < signal.size(); ++c) {
         ASSERT_EQ(out[c].size(), signal[c].size());
         for (std::size_t t = 0; t < signal[c].size(); ++t) {
-            const float expected = static_cast<int>(t) < delay ? 0.0f : signal[c][t - static_cast<std::size_t>(delay)];
+            const float expected =
+                static_cast<int>(t) < delay ? 0.0f : signal[c][t - static_cast<std::size_t>(delay)];
             ASSERT_EQ(out[c][t], expected) << "channel " << c << " t " << t;
         }
     }

@@ -30,10 +30,9 @@ TEST(SoftClip, CurveValues) {
         float y;
     };
     const Case cases[] = {
-        {0.1f, 0.085142f},   // linear part: -1.40 dB
-        {0.5f, 0.42571f},    {0.5985f, 0.50957f},  // end of the linear part
-        {1.0f, 0.82680f},    {1.2f, 0.93892f},
-        {1.4623f, 0.99987f}, // the curve's maximum
+        {0.1f, 0.085142f},                                              // linear part: -1.40 dB
+        {0.5f, 0.42571f},    {0.5985f, 0.50957f},                       // end of the linear part
+        {1.0f, 0.82680f},    {1.2f, 0.93892f},    {1.4623f, 0.99987f},  // the curve's maximum
         {1.4962f, 0.99873f}, {2.0f, 0.99873f},    {100.0f, 0.99873f},
     };
     for (const Case& c : cases) {
@@ -66,9 +65,14 @@ TEST(SoftClip, NeverLeavesFullScaleAndStaysMonotonicUpToItsMaximum) {
 TEST(SoftClip, FastMatchesReference) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-3.0f, 3.0f);
-    const float specials[] = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
-                              std::numeric_limits<float>::infinity(), -1.4961899518966675f,
-                              0.5985f, 1e-30f, -1e-30f};
+    const float specials[] = {0.0f,
+                              -0.0f,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -1.4961899518966675f,
+                              0.5985f,
+                              1e-30f,
+                              -1e-30f};
     for (int channels : {1, 2, 3}) {
         const CSoftClip clip(channels);
         for (int frames : {0, 1, 3, 7, 16, 61, 255, 1764}) {

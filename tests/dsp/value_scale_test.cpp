@@ -75,12 +75,12 @@ TEST(ValueScale, UnusableRangesGiveFiniteAnswers) {
         int logarithmic;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 0.0f, 10.0f, 0},     // empty input range
-        {0.0f, 1.0f, 5.0f, 5.0f, 0},      // zero slope: no inverse
-        {0.0f, 1.0f, 0.0f, 100.0f, 1},    // log of zero
-        {0.0f, 1.0f, -1.0f, 100.0f, 1},   // log of a negative bound
-        {2.0f, 2.0f, 1.0f, 100.0f, 1},    // empty input range, log
-        {0.0f, NAN, 0.0f, 1.0f, 0},       // not a number
+        {1.0f, 1.0f, 0.0f, 10.0f, 0},    // empty input range
+        {0.0f, 1.0f, 5.0f, 5.0f, 0},     // zero slope: no inverse
+        {0.0f, 1.0f, 0.0f, 100.0f, 1},   // log of zero
+        {0.0f, 1.0f, -1.0f, 100.0f, 1},  // log of a negative bound
+        {2.0f, 2.0f, 1.0f, 100.0f, 1},   // empty input range, log
+        {0.0f, NAN, 0.0f, 1.0f, 0},      // not a number
     };
     for (const Case& c : cases) {
         const CValueScale scale(c.a0, c.a1, c.b0, c.b1, c.logarithmic);

@@ -69,8 +69,8 @@ TEST(BandSplitter, LatenciesFollowBandCountAndMode) {
 // (N - 1) x L plus the look-ahead, for every band count and any borders.
 TEST(BandSplitter, BandsSumToTheDelayedInput) {
     const int block = 1024;
-    const float borders[][4] = {{100, 1000, 5000, 12000}, {20, 22050, 22050, 22050},
-                                {8000, 300, 15000, 40}};
+    const float borders[][4] = {
+        {100, 1000, 5000, 12000}, {20, 22050, 22050, 22050}, {8000, 300, 15000, 40}};
     for (int n = 1; n <= 5; ++n) {
         for (const auto& set : borders) {
             SCOPED_TRACE(testing::Message() << n << " bands, first border " << set[0]);
@@ -82,14 +82,18 @@ TEST(BandSplitter, BandsSumToTheDelayedInput) {
             for (int b = 0; b < 8; ++b) {
                 Buffers in(2, block), out(2, block);
                 for (int c = 0; c < 2; ++c)
-                    in.set(c, std::vector<float>(all[c].begin() + b * block, all[c].begin() + (b + 1) * block));
+                    in.set(c, std::vector<float>(all[c].begin() + b * block,
+                                                 all[c].begin() + (b + 1) * block));
                 s.process(in.cp(), out.p(), block);
-                for (int c = 0; c < 2; ++c) res[c].insert(res[c].end(), out[c].begin(), out[c].end());
+                for (int c = 0; c < 2; ++c)
+                    res[c].insert(res[c].end(), out[c].begin(), out[c].end());
             }
             double worst = 0;
             for (int c = 0; c < 2; ++c)
                 for (std::size_t t = 0; t < res[c].size(); ++t) {
-                    const float expect = t >= static_cast<std::size_t>(delay) ? all[c][t - static_cast<std::size_t>(delay)] : 0.0f;
+                    const float expect = t >= static_cast<std::size_t>(delay)
+                                             ? all[c][t - static_cast<std::size_t>(delay)]
+                                             : 0.0f;
                     worst = std::max(worst, static_cast<double>(std::fabs(res[c][t] - expect)));
                 }
             EXPECT_LT(worst, 2e-6);
@@ -118,7 +122,8 @@ TEST(BandSplitter, SoloBandsAddUpToTheWhole) {
     }
     for (int i = 0; i < block; ++i) {
         float sum = 0;
-        for (int b = 0; b < n; ++b) sum += solo[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
+        for (int b = 0; b < n; ++b)
+            sum += solo[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
         ASSERT_NEAR(sum, whole[static_cast<std::size_t>(i)], 1e-6f) << i;
     }
 }
@@ -134,7 +139,8 @@ TEST(BandSplitter, FastPathMatchesReference) {
     for (int channels : {1, 2}) {
         for (int n = 1; n <= 5; ++n) {
             for (bool inPlace : {false, true}) {
-                SCOPED_TRACE(testing::Message() << channels << " ch, " << n << " bands, in place " << inPlace);
+                SCOPED_TRACE(testing::Message()
+                             << channels << " ch, " << n << " bands, in place " << inPlace);
                 CBandSplitter ref(48000, channels, block, n, 4);
                 CBandSplitter fast(48000, channels, block, n, 4);
                 for (CBandSplitter* s : {&ref, &fast}) {
@@ -151,7 +157,8 @@ TEST(BandSplitter, FastPathMatchesReference) {
                         fast.setSolo(n - 1);
                     }
                     Buffers in(channels, block), a(channels, block), b(channels, block);
-                    for (int ch = 0; ch < channels; ++ch) in.set(ch, noise(block, 10u * static_cast<unsigned>(blk + ch), 0.9f));
+                    for (int ch = 0; ch < channels; ++ch)
+                        in.set(ch, noise(block, 10u * static_cast<unsigned>(blk + ch), 0.9f));
                     ref.processReference(in.cp(), a.p(), block);
                     if (inPlace) {
                         Buffers io = in;
@@ -160,7 +167,8 @@ TEST(BandSplitter, FastPathMatchesReference) {
                     } else {
                         fast.process(in.cp(), b.p(), block);
                     }
-                    for (int ch = 0; ch < channels; ++ch) ASSERT_EQ(a[ch], b[ch]) << "block " << blk;
+                    for (int ch = 0; ch < channels; ++ch)
+                        ASSERT_EQ(a[ch], b[ch]) << "block " << blk;
                 }
             }
         }
@@ -184,7 +192,8 @@ TEST(BandSplitter, ShortBlocksStayInsideTheirBuffers) {
             float* o1[] = {a.data(), orr.data()};
             one.process(in, o1, 100);
             const int d = one.currentLatency();
-            for (int i = d; i < 100; ++i) EXPECT_EQ(a[static_cast<std::size_t>(i)], l[static_cast<std::size_t>(i - d)]);
+            for (int i = d; i < 100; ++i)
+                EXPECT_EQ(a[static_cast<std::size_t>(i)], l[static_cast<std::size_t>(i - d)]);
         }
     }
 }

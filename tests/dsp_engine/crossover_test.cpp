@@ -3,8 +3,8 @@
 // zero-phase block filter and the side-by-side loops against the reference.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <random>
 #include <vector>
@@ -101,9 +101,9 @@ struct DesignCase {
 
 TEST(FilterDesign, OrdersAndWideningAt44100) {
     const DesignCase cases[] = {
-        {20.0, 2, 320.0},     // low borders fit without widening
+        {20.0, 2, 320.0},  // low borders fit without widening
         {100.0, 3, 400.0},
-        {500.0, 4, 880.0},    // one 10 % step
+        {500.0, 4, 880.0},                         // one 10 % step
         {10000.0, 4, 10300.0 * std::pow(1.1, 6)},  // ends near 18.2 kHz
     };
     for (const DesignCase& c : cases) {
@@ -215,8 +215,9 @@ TEST(SectionCascade, InterleavedMatchesTwoPlainRunsBitForBit) {
     for (double fp : {20.0, 100.0, 3000.0, 21900.0}) {  // 1, 2 sections, identity
         for (Direction dir : {Direction::Forward, Direction::Backward}) {
             for (bool wide : {true, false}) {
-                SCOPED_TRACE(testing::Message() << fp << " Hz, backward " << (dir == Direction::Backward)
-                                                << ", wide " << wide);
+                SCOPED_TRACE(testing::Message()
+                             << fp << " Hz, backward " << (dir == Direction::Backward) << ", wide "
+                             << wide);
                 CFilterDesign d(4);
                 d.design(44100.0, -0.03, -30.0, fp, fp + 300.0, 4);
                 CSectionCascade refA(d.coefficients()), refB(d.coefficients());
@@ -238,12 +239,16 @@ TEST(SectionCascade, InterleavedMatchesTwoPlainRunsBitForBit) {
                     if (wide) {
                         CSectionCascade::processInterleaved(fastA, fastB, pairs.data(), n, dir);
                     } else {
-                        CSectionCascade::processInterleavedNarrow(fastA, fastB, pairs.data(), n, dir);
+                        CSectionCascade::processInterleavedNarrow(fastA, fastB, pairs.data(), n,
+                                                                  dir);
                     }
                     for (int i = 0; i < n; ++i) {
-                        const std::size_t at = static_cast<std::size_t>(dir == Direction::Backward ? n - 1 - i : i);
-                        ASSERT_EQ(pairs[2 * at], a[static_cast<std::size_t>(i)]) << "n " << n << " i " << i;
-                        ASSERT_EQ(pairs[2 * at + 1], b[static_cast<std::size_t>(i)]) << "n " << n << " i " << i;
+                        const std::size_t at =
+                            static_cast<std::size_t>(dir == Direction::Backward ? n - 1 - i : i);
+                        ASSERT_EQ(pairs[2 * at], a[static_cast<std::size_t>(i)])
+                            << "n " << n << " i " << i;
+                        ASSERT_EQ(pairs[2 * at + 1], b[static_cast<std::size_t>(i)])
+                            << "n " << n << " i " << i;
                     }
                 }
             }
@@ -356,7 +361,9 @@ TEST(Crossover, FastAndReferenceMayTakeTurns) {
             mixed.processReference(in.cp(), got.p());
         }
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(got.data[static_cast<std::size_t>(c)], expect.data[static_cast<std::size_t>(c)]) << "block " << b;
+            ASSERT_EQ(got.data[static_cast<std::size_t>(c)],
+                      expect.data[static_cast<std::size_t>(c)])
+                << "block " << b;
     }
 }
 
@@ -381,7 +388,9 @@ TEST(Crossover, PassThroughBorderMatchesReferenceInPlace) {
         ref.processReference(io.cp(), expect.p());
         fast.process(io.cp(), io.p());
         for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(io.data[static_cast<std::size_t>(c)], expect.data[static_cast<std::size_t>(c)]) << "block " << b;
+            ASSERT_EQ(io.data[static_cast<std::size_t>(c)],
+                      expect.data[static_cast<std::size_t>(c)])
+                << "block " << b;
     }
 }
 

@@ -42,14 +42,18 @@ std::vector<std::vector<float>> runSignal(CDynamicsEngine& e, CTestParams& p,
     const int channels = static_cast<int>(input.size());
     const std::size_t total = input[0].size();
     std::vector<std::vector<float>> result(static_cast<std::size_t>(e.outputs()));
-    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= total; at += static_cast<std::size_t>(block)) {
+    for (std::size_t at = 0; at + static_cast<std::size_t>(block) <= total;
+         at += static_cast<std::size_t>(block)) {
         Buffers in(channels, block), out(e.outputs(), block);
         for (int c = 0; c < channels; ++c)
-            in.set(c, std::vector<float>(input[static_cast<std::size_t>(c)].begin() + static_cast<long>(at),
-                                         input[static_cast<std::size_t>(c)].begin() + static_cast<long>(at) + block));
+            in.set(c,
+                   std::vector<float>(
+                       input[static_cast<std::size_t>(c)].begin() + static_cast<long>(at),
+                       input[static_cast<std::size_t>(c)].begin() + static_cast<long>(at) + block));
         runBlock(e, p, in.cp(), out.p(), block);
         for (int c = 0; c < e.outputs(); ++c)
-            result[static_cast<std::size_t>(c)].insert(result[static_cast<std::size_t>(c)].end(), out[c].begin(), out[c].end());
+            result[static_cast<std::size_t>(c)].insert(result[static_cast<std::size_t>(c)].end(),
+                                                       out[c].begin(), out[c].end());
     }
     return result;
 }
@@ -58,7 +62,8 @@ std::vector<std::vector<float>> runSignal(CDynamicsEngine& e, CTestParams& p,
 double delayError(const std::vector<float>& out, const std::vector<float>& in, int delay) {
     double worst = 0;
     for (std::size_t t = 0; t < out.size(); ++t) {
-        const float expect = t >= static_cast<std::size_t>(delay) ? in[t - static_cast<std::size_t>(delay)] : 0.0f;
+        const float expect =
+            t >= static_cast<std::size_t>(delay) ? in[t - static_cast<std::size_t>(delay)] : 0.0f;
         worst = std::max(worst, static_cast<double>(std::fabs(out[t] - expect)));
     }
     return worst;
@@ -69,7 +74,8 @@ TEST(DynamicsEngine, LatencyIsTheSameForEveryBandCountAndMode) {
         double rate;
         int block;
         int latency;
-    } cases[] = {{44100, 1024, 2230}, {48000, 1024, 2246}, {44100, 1764, 3710}, {48000, 1920, 4038}};
+    } cases[] = {
+        {44100, 1024, 2230}, {48000, 1024, 2246}, {44100, 1764, 3710}, {48000, 1920, 4038}};
     for (const auto& c : cases) {
         CDynamicsEngine e(c.block, 2, c.rate, 2);
         EXPECT_EQ(e.getLatency(), c.latency) << c.rate << " / " << c.block;
@@ -95,23 +101,27 @@ TEST(DynamicsEngine, LatencyIsTheSameForEveryBandCountAndMode) {
 // sample rate) and the mode.
 TEST(DynamicsEngine, FlatCurvesGiveTheInputDelayedByTheLatency) {
     const int block = 1024;
-    const float borders[][4] = {{8.0f, 11.0f, 15.0f, 16.0f},   // the defaults
+    const float borders[][4] = {{8.0f, 11.0f, 15.0f, 16.0f},  // the defaults
                                 {5.0f, 7.5f, 10.0f, 13.5f},
-                                {13.0f, 6.0f, 14.5f, 4.0f}};   // out of order
+                                {13.0f, 6.0f, 14.5f, 4.0f}};  // out of order
     for (int bands = 1; bands <= 5; ++bands) {
         for (const auto& set : borders) {
             for (float mode : {0.0f, 1.0f}) {
-                SCOPED_TRACE(testing::Message() << bands << " bands, border1 " << set[0] << ", mode " << mode);
+                SCOPED_TRACE(testing::Message()
+                             << bands << " bands, border1 " << set[0] << ", mode " << mode);
                 CDynamicsEngine e(block, 2, 44100.0, 2);
                 CTestParams p;
                 p.set(dsp::kParamBands, static_cast<float>(bands));
                 p.set(dsp::kParamType, mode);
                 for (int k = 0; k < 4; ++k) p.set(dsp::kParamBorder1 + k, set[k]);
                 setUp(e, p);
-                const std::vector<std::vector<float>> in = {noise(6 * block, 11), noise(6 * block, 12)};
+                const std::vector<std::vector<float>> in = {noise(6 * block, 11),
+                                                            noise(6 * block, 12)};
                 const auto out = runSignal(e, p, in, block);
                 for (int c = 0; c < 2; ++c)
-                    EXPECT_LT(delayError(out[static_cast<std::size_t>(c)], in[static_cast<std::size_t>(c)], e.getLatency()), 2e-6);
+                    EXPECT_LT(delayError(out[static_cast<std::size_t>(c)],
+                                         in[static_cast<std::size_t>(c)], e.getLatency()),
+                              2e-6);
             }
         }
     }
@@ -130,12 +140,15 @@ TEST(DynamicsEngine, AccumulatingAddsTheProcessedBlock) {
     CTestParams q;
     setUp(twin, q);
     for (int rep = 0; rep < 6; ++rep) {
-        for (int c = 0; c < 2; ++c) acc.set(c, std::vector<float>(static_cast<std::size_t>(block), 0.25f));
+        for (int c = 0; c < 2; ++c)
+            acc.set(c, std::vector<float>(static_cast<std::size_t>(block), 0.25f));
         runBlock(e, p, in.cp(), acc.p(), block, 1);
         runBlock(twin, q, in.cp(), ref.p(), block, 0);
     }
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < block; ++i) ASSERT_EQ(acc[c][static_cast<std::size_t>(i)], ref[c][static_cast<std::size_t>(i)] + 0.25f);
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(acc[c][static_cast<std::size_t>(i)],
+                      ref[c][static_cast<std::size_t>(i)] + 0.25f);
 }
 
 // Each band is compressed whether it is heard or not, so the solo outputs of
@@ -143,7 +156,8 @@ TEST(DynamicsEngine, AccumulatingAddsTheProcessedBlock) {
 TEST(DynamicsEngine, SoloBandsSumToTheWhole) {
     const int block = 1024;
     const int bands = 4;
-    const std::vector<std::vector<float>> in = {noise(5 * block, 21, 0.9f), noise(5 * block, 22, 0.9f)};
+    const std::vector<std::vector<float>> in = {noise(5 * block, 21, 0.9f),
+                                                noise(5 * block, 22, 0.9f)};
     auto run = [&](int soloBand) {
         CDynamicsEngine e(block, 2, 44100.0, 2);
         CTestParams p;
@@ -163,10 +177,13 @@ TEST(DynamicsEngine, SoloBandsSumToTheWhole) {
     for (int b = 0; b < bands; ++b) {
         const auto part = run(b);
         for (int c = 0; c < 2; ++c)
-            for (std::size_t t = 0; t < sum[0].size(); ++t) sum[static_cast<std::size_t>(c)][t] += part[static_cast<std::size_t>(c)][t];
+            for (std::size_t t = 0; t < sum[0].size(); ++t)
+                sum[static_cast<std::size_t>(c)][t] += part[static_cast<std::size_t>(c)][t];
     }
     for (int c = 0; c < 2; ++c)
-        EXPECT_LT(delayError(sum[static_cast<std::size_t>(c)], whole[static_cast<std::size_t>(c)], 0), 1e-5);
+        EXPECT_LT(
+            delayError(sum[static_cast<std::size_t>(c)], whole[static_cast<std::size_t>(c)], 0),
+            1e-5);
     // And the compression did something: the output is not the delayed input.
     EXPECT_GT(delayError(whole[0], in[0], 2230), 0.05);
 }
@@ -207,9 +224,10 @@ TEST(DynamicsEngine, AppliesParametersInTheirUnits) {
     const struct {
         int index;
         float value;
-    } ignored[] = {{dsp::kParamActBand, 5.0f}, {dsp::kParamActBand, -1.0f}, {dsp::kParamActBand, NAN},
-                   {dsp::kParamGain, NAN},     {dsp::kParamGain, INFINITY},  {dsp::kParamBands, 0.0f},
-                   {dsp::kParamBands, NAN},    {dsp::kParamBorder1, NAN}};
+    } ignored[] = {{dsp::kParamActBand, 5.0f},  {dsp::kParamActBand, -1.0f},
+                   {dsp::kParamActBand, NAN},   {dsp::kParamGain, NAN},
+                   {dsp::kParamGain, INFINITY}, {dsp::kParamBands, 0.0f},
+                   {dsp::kParamBands, NAN},     {dsp::kParamBorder1, NAN}};
     for (const auto& c : ignored) {
         p.set(c.index, c.value);
         e.applyParameters(&p);
@@ -265,8 +283,10 @@ TEST(DynamicsEngine, RebuildsOnlyForANewBandCountAndReappliesEverything) {
 TEST(DynamicsEngine, RejectedCurveRecordReusesThePreviousTable) {
     CDynamicsEngine e(1024, 1, 44100.0, 1);
     CTestParams p;
-    enginetest::Curve curves[5] = {enginetest::compressingCurve(), {{0.0f}, {0.0f}, 1},
-                                   enginetest::flatCurve(), {{0.0f, 1.0f}, {0.0f, 1.0f}, 33},
+    enginetest::Curve curves[5] = {enginetest::compressingCurve(),
+                                   {{0.0f}, {0.0f}, 1},
+                                   enginetest::flatCurve(),
+                                   {{0.0f, 1.0f}, {0.0f, 1.0f}, 33},
                                    enginetest::flatCurve()};
     p.setCurves(curves);
     p.set(dsp::kParamBands, 4.0f);
@@ -339,7 +359,8 @@ TEST(DynamicsEngine, BlockMeetingAPendingSwapPassesThrough) {
         EXPECT_EQ(out[1], r);
         EXPECT_EQ(out[2], r);
         e.process(in.cp(), acc.p(), block, 1);
-        for (int i = 0; i < block; ++i) ASSERT_EQ(acc[1][static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i)] + 0.5f);
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ(acc[1][static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i)] + 0.5f);
         // Parameters wait for the next block; the meter has no value.
         p.set(dsp::kParamGain, 6.0f);
         e.applyParameters(&p);
@@ -487,7 +508,8 @@ TEST(DynamicsEngine, BandCountChangedWhileAudioRuns) {
     const std::vector<std::vector<float>> in = {noise(6 * block, 31), noise(6 * block, 32)};
     const auto out = runSignal(e, p, in, block);
     std::vector<float> settled(out[0].begin() + 3 * block, out[0].end());
-    std::vector<float> ref(in[0].begin() + 3 * block - e.getLatency(), in[0].end() - e.getLatency());
+    std::vector<float> ref(in[0].begin() + 3 * block - e.getLatency(),
+                           in[0].end() - e.getLatency());
     EXPECT_LT(delayError(settled, ref, 0), 2e-6);
 }
 

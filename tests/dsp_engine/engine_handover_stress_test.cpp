@@ -61,10 +61,12 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
                 p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
                 break;
             case 2:
-                p.set(dsp::kParamBorder1 + static_cast<int>(rng() % 4), 4.0f + static_cast<float>(rng() % 121) * 0.1f);
+                p.set(dsp::kParamBorder1 + static_cast<int>(rng() % 4),
+                      4.0f + static_cast<float>(rng() % 121) * 0.1f);
                 break;
             case 3:
-                p.set(dsp::kParamBandGain1 + static_cast<int>(rng() % 5), static_cast<float>(rng() % 25) - 12.0f);
+                p.set(dsp::kParamBandGain1 + static_cast<int>(rng() % 5),
+                      static_cast<float>(rng() % 25) - 12.0f);
                 p.set(dsp::kParamGain, static_cast<float>(rng() % 25) - 12.0f);
                 break;
             case 4:
@@ -90,9 +92,7 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
                     e.resume();
                 }
                 break;
-            default:
-                std::this_thread::yield();
-                break;
+            default: std::this_thread::yield(); break;
         }
         changes.fetch_add(1);
     }

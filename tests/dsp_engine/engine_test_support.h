@@ -95,7 +95,8 @@ public:
         unsigned char copy[kWords * 4];
         for (int w = 0; w < kWords; ++w) {
             // Acquire loads keep the second sequence read after the copy.
-            const std::uint32_t v = m_data[static_cast<std::size_t>(w)].load(std::memory_order_acquire);
+            const std::uint32_t v =
+                m_data[static_cast<std::size_t>(w)].load(std::memory_order_acquire);
             std::memcpy(copy + 4 * w, &v, 4);
         }
         const std::uint32_t after = m_sequence.load(std::memory_order_relaxed);
@@ -134,7 +135,8 @@ struct Buffers {
     std::vector<std::vector<float>> data;
     std::vector<float*> ptrs;
     Buffers(int channels, int frames, float fill = 0.0f)
-        : data(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames), fill)) {
+        : data(static_cast<std::size_t>(channels),
+               std::vector<float>(static_cast<std::size_t>(frames), fill)) {
         point();
     }
     Buffers(const Buffers& o) : data(o.data) { point(); }

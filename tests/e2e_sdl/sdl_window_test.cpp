@@ -113,7 +113,8 @@ bool waitForXWindowGone(const std::string& name, int timeoutMs) {
     const std::uint32_t start = tickCount();
     while (tickCount() - start < static_cast<std::uint32_t>(timeoutMs)) {
         std::string out;
-        if (run({"xwininfo", "-root", "-tree"}, &out) == 0 && out.find(quoted) == std::string::npos) return true;
+        if (run({"xwininfo", "-root", "-tree"}, &out) == 0 && out.find(quoted) == std::string::npos)
+            return true;
         sleepMs(50);
     }
     return false;
@@ -172,11 +173,13 @@ protected:
         installBackend(nullptr);
     }
     // A window whose client area starts at screen (100, 100).
-    WindowHandle openWindow(std::uint32_t style = 0, int clientWidth = 400, int clientHeight = 300) {
+    WindowHandle openWindow(std::uint32_t style = 0, int clientWidth = 400,
+                            int clientHeight = 300) {
         const int extra = (style & kStyleVScroll) ? kScrollBarWidth : 0;
-        window_ = createWindow("E2EWND", "E2E Window", style, 0, 100 - kFrameBorder, 100 - kFrameBorder - kFrameCaption,
-                               clientWidth + extra + 2 * kFrameBorder, clientHeight + 2 * kFrameBorder + kFrameCaption,
-                               nullptr);
+        window_ =
+            createWindow("E2EWND", "E2E Window", style, 0, 100 - kFrameBorder,
+                         100 - kFrameBorder - kFrameCaption, clientWidth + extra + 2 * kFrameBorder,
+                         clientHeight + 2 * kFrameBorder + kFrameCaption, nullptr);
         showWindow(window_);
         return window_;
     }
@@ -228,7 +231,8 @@ TEST_F(SdlWindow, ADragWithShiftAndControlIsPolledAndItsDrawingReachesTheScreen)
 
     ASSERT_FALSE(log.held.empty()) << "the polling loop never ran";
     bool bothModifiers = false;
-    for (unsigned h : log.held) bothModifiers = bothModifiers || h == (kHeldLeftButton | kHeldShift | kHeldControl);
+    for (unsigned h : log.held)
+        bothModifiers = bothModifiers || h == (kHeldLeftButton | kHeldShift | kHeldControl);
     EXPECT_TRUE(bothModifiers);
     // Client coordinates: the client area starts at screen (100, 100).
     for (const Point& p : path) {
@@ -240,9 +244,10 @@ TEST_F(SdlWindow, ADragWithShiftAndControlIsPolledAndItsDrawingReachesTheScreen)
     auto screen = readPng(shot, &error);
     ASSERT_TRUE(screen) << error;
     for (const Point& p : path) {
-        EXPECT_EQ(screen->at(p.x, p.y), toPixel(kInk)) << "mark at " << p.x << "," << p.y << " not on screen";
+        EXPECT_EQ(screen->at(p.x, p.y), toPixel(kInk))
+            << "mark at " << p.x << "," << p.y << " not on screen";
     }
-    EXPECT_EQ(screen->at(120, 380), 0xFFFFFFu);  // the window's own background elsewhere
+    EXPECT_EQ(screen->at(120, 380), 0xFFFFFFu);      // the window's own background elsewhere
     EXPECT_NE(screen->at(350, 190), toPixel(kInk));  // not drawn yet when the picture was taken
 }
 
@@ -296,7 +301,8 @@ TEST_F(SdlWindow, ScrollBarArrowOfARealWindowSendsLineSteps) {
     runWhile([&] {
         ASSERT_FALSE(waitForXWindow("E2E Window").empty());
         sleepMs(200);
-        xdo({"mousemove", std::to_string(100 + 400 + kScrollBarWidth / 2), std::to_string(100 + 300 - 5)});
+        xdo({"mousemove", std::to_string(100 + 400 + kScrollBarWidth / 2),
+             std::to_string(100 + 300 - 5)});
         xdo({"click", "1"});
         sleepMs(200);
     });
@@ -359,7 +365,8 @@ TEST_F(SdlWindow, MessageBoxFromAnotherThreadWhileTheLoopRuns) {
 TEST_F(SdlWindow, PopupMenuOverlayPicksAnItemWithTheMouse) {
     openWindow();
     MenuHandle menu = createPopupMenu();
-    for (std::uint32_t id : {4711u, 4712u, 4713u, 4714u}) appendMenuItem(menu, id, "Preset " + std::to_string(id));
+    for (std::uint32_t id : {4711u, 4712u, 4713u, 4714u})
+        appendMenuItem(menu, id, "Preset " + std::to_string(id));
     const PopupMenuLayout layout = popupMenuLayout(menu, kMenuRightAlign, 400, 110, window_);
     const int itemX = (layout.screen.left + layout.screen.right) / 2;
     const int itemY = layout.itemTop + 2 * layout.itemHeight + layout.itemHeight / 2;
@@ -425,7 +432,8 @@ TEST_F(SdlWindow, DesktopChooserReturnsTheTypedPathAndEscapeCancels) {
             for (int attempt = 0; attempt < 5; ++attempt) {
                 sleepMs(500);
                 xdo({"mousemove", "--window", id, "50", "50"});
-                run({"timeout", "2", "xdotool", "windowfocus", "--sync", id});  // no window manager hands out the focus
+                run({"timeout", "2", "xdotool", "windowfocus", "--sync",
+                     id});  // no window manager hands out the focus
                 sleepMs(100);
                 if (cancel) {
                     xdo({"key", "Escape"});
@@ -436,11 +444,14 @@ TEST_F(SdlWindow, DesktopChooserReturnsTheTypedPathAndEscapeCancels) {
                     xdo({"key", "Return"});
                 }
                 if (waitForXWindowGone("Open Wave", 3000)) return;
-                std::fprintf(stderr, "chooser attempt %d (%s) left it open\n", attempt, cancel ? "cancel" : "choose");
+                std::fprintf(stderr, "chooser attempt %d (%s) left it open\n", attempt,
+                             cancel ? "cancel" : "choose");
             }
             ADD_FAILURE() << "the chooser did not close";
-            std::string pid;  // end the chooser this test started, so the test fails instead of hanging
-            if (run({"xdotool", "getwindowpid", id}, &pid) == 0 && !pid.empty()) run({"kill", pid.substr(0, pid.find('\n'))});
+            std::string
+                pid;  // end the chooser this test started, so the test fails instead of hanging
+            if (run({"xdotool", "getwindowpid", id}, &pid) == 0 && !pid.empty())
+                run({"kill", pid.substr(0, pid.find('\n'))});
         });
         const std::optional<std::string> chosen = showOpenFileDialog(waveRequest(folder));
         driver.join();
@@ -488,7 +499,8 @@ TEST_F(SdlWindow, TermSignalAsksEveryWindowToClose) {
         sleepMs(5);
     }
     bool closed = false;
-    for (const Message& m : g_seen) closed = closed || m.message == kMsgClose || m.message == kMsgDestroy;
+    for (const Message& m : g_seen)
+        closed = closed || m.message == kMsgClose || m.message == kMsgDestroy;
     EXPECT_TRUE(closed);
     window_ = isWindow(window_) ? window_ : nullptr;
 }

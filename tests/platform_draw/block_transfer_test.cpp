@@ -16,7 +16,8 @@ protected:
     // A target with something on it everywhere, so leaving a pixel out shows.
     void stripes() {
         for (int y = 0; y < surface.height(); ++y)
-            for (int x = 0; x < surface.width(); ++x) surface.at(x, y) = toPixel(makeColor(x * 4, y * 4, 99));
+            for (int x = 0; x < surface.width(); ++x)
+                surface.at(x, y) = toPixel(makeColor(x * 4, y * 4, 99));
     }
 };
 
@@ -44,7 +45,8 @@ TEST_F(Transfers, OverlappingCopyWithinOneSurfaceScrolls) {
     const Surface before = surface;
     dc.copyFrom(dc, {0, 0}, {64, 60}, {0, 4});  // up by four rows
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 64; x += 7) ASSERT_EQ(surface.at(x, y), before.at(x, y + 4)) << x << "," << y;
+        for (int x = 0; x < 64; x += 7)
+            ASSERT_EQ(surface.at(x, y), before.at(x, y + 4)) << x << "," << y;
     dc.copyFrom(dc, {3, 0}, {61, 64}, {0, 0});  // right by three columns
     EXPECT_EQ(surface.at(63, 10), before.at(60, 14));
 }
@@ -75,7 +77,8 @@ TEST_F(Transfers, KeyedCopyChangesExactlyTheNonWhitePixels) {
             }
         EXPECT_EQ(changedPixels, 16) << "pass " << pass;
     }
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(picture.data()[i], pictureBefore.data()[i]) << "picture intact";
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(picture.data()[i], pictureBefore.data()[i]) << "picture intact";
 }
 
 TEST_F(Transfers, KeyedCopyLeavesOutOnlyExactWhite) {

@@ -24,7 +24,8 @@ struct Bounds {
 
 class Canvas : public ::testing::Test {
 protected:
-    explicit Canvas(int width = 64, int height = 64) : surface(width, height, toPixel(kBackdrop)), dc(surface) {}
+    explicit Canvas(int width = 64, int height = 64)
+        : surface(width, height, toPixel(kBackdrop)), dc(surface) {}
 
     ColorValue at(int x, int y) const { return fromPixel(surface.at(x, y)); }
 
@@ -62,7 +63,9 @@ protected:
         return out;
     }
 
-    void usePen(PenStyle style, int width, ColorValue color = kInk) { dc.setPen(Pen{style, width, color}); }
+    void usePen(PenStyle style, int width, ColorValue color = kInk) {
+        dc.setPen(Pen{style, width, color});
+    }
 
     Surface surface;
     DrawContext dc;

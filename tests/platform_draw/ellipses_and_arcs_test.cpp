@@ -18,8 +18,8 @@ TEST_F(Ellipses, FilledEllipseTouchesAllFourSidesAndStaysInside) {
     for (bool withPen : {false, true}) {
         usePen(withPen ? PenStyle::Solid : PenStyle::None, 1);
         for (const Rect& r : kEllipseRects) {
-            SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom
-                                            << (withPen ? " pen" : " no pen"));
+            SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom << (withPen ? " pen" : " no pen"));
             surface.resize(64, 64, toPixel(kBackdrop));
             dc.ellipse(r);
             const PixelSet shape = changed();
@@ -44,7 +44,8 @@ TEST_F(Ellipses, CornersOfALargeRectangleStayOut) {
     usePen(PenStyle::None, 1);
     dc.setBrush(Brush{BrushStyle::Solid, kFill});
     dc.ellipse({0, 0, 40, 30});
-    for (const auto& [x, y] : PixelSet{{0, 0}, {39, 0}, {0, 29}, {39, 29}, {2, 2}}) EXPECT_EQ(at(x, y), kBackdrop);
+    for (const auto& [x, y] : PixelSet{{0, 0}, {39, 0}, {0, 29}, {39, 29}, {2, 2}})
+        EXPECT_EQ(at(x, y), kBackdrop);
     EXPECT_EQ(at(20, 15), kFill);
 }
 

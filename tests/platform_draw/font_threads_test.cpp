@@ -22,7 +22,8 @@ Surface render(int variant) {
         dc.setFont(Font::create(FontRequest{kFaces[(variant + round) % 4], size,
                                             round % 2 ? kFontWeightBold : kFontWeightNormal}));
         // Characters past the cached first 256 too.
-        dc.drawText("Band \xE2\x82\xAC \xC3\xA4 -24.0 dB", {0, round * 10, 120, round * 10 + 10}, kTextVCenter);
+        dc.drawText("Band \xE2\x82\xAC \xC3\xA4 -24.0 dB", {0, round * 10, 120, round * 10 + 10},
+                    kTextVCenter);
     }
     return s;
 }
@@ -31,12 +32,14 @@ TEST(FontThreads, ConcurrentDrawingMatchesSingleThreadedDrawing) {
     constexpr int kThreads = 4;
     std::vector<Surface> results(kThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&results, t] { results[t] = render(t); });
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&results, t] { results[t] = render(t); });
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {
         const Surface alone = render(t);
         ASSERT_EQ(alone.width(), results[t].width());
-        EXPECT_TRUE(std::equal(alone.data(), alone.data() + 120 * 40, results[t].data())) << "thread " << t;
+        EXPECT_TRUE(std::equal(alone.data(), alone.data() + 120 * 40, results[t].data()))
+            << "thread " << t;
     }
 }
 

@@ -15,9 +15,9 @@ struct LineCase {
 
 TEST_F(Lines, CoverTheStartAndLeaveOutTheEndPoint) {
     const LineCase cases[] = {
-        {{5, 5}, {20, 5}},   {{20, 7}, {5, 7}},   {{9, 2}, {9, 30}},  {{11, 30}, {11, 2}},
-        {{2, 2}, {30, 30}},  {{30, 2}, {2, 30}},  {{3, 40}, {50, 47}}, {{40, 60}, {45, 10}},
-        {{7, 7}, {8, 7}},
+        {{5, 5}, {20, 5}},   {{20, 7}, {5, 7}},    {{9, 2}, {9, 30}},
+        {{11, 30}, {11, 2}}, {{2, 2}, {30, 30}},   {{30, 2}, {2, 30}},
+        {{3, 40}, {50, 47}}, {{40, 60}, {45, 10}}, {{7, 7}, {8, 7}},
     };
     usePen(PenStyle::Solid, 1);
     for (const LineCase& c : cases) {
@@ -25,11 +25,12 @@ TEST_F(Lines, CoverTheStartAndLeaveOutTheEndPoint) {
         dc.setTarget(&surface);
         dc.moveTo(c.from);
         dc.lineTo(c.to);
-        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ") -> (" << c.to.x << "," << c.to.y
-                                        << ")");
+        SCOPED_TRACE(testing::Message() << "(" << c.from.x << "," << c.from.y << ") -> (" << c.to.x
+                                        << "," << c.to.y << ")");
         const PixelSet drawn = changed();
         const int steps = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
-        EXPECT_EQ(drawn.size(), static_cast<std::size_t>(steps)) << "one pixel per step, end left out";
+        EXPECT_EQ(drawn.size(), static_cast<std::size_t>(steps))
+            << "one pixel per step, end left out";
         EXPECT_TRUE(drawn.count({c.from.x, c.from.y}));
         EXPECT_FALSE(drawn.count({c.to.x, c.to.y}));
         EXPECT_EQ(pixelsOf(kInk), drawn);
@@ -120,7 +121,9 @@ TEST_F(Lines, WidePensCoverTheirWidthAcrossTheLineAndDrawSolid) {
         int rowsAbove, rowsBelow;
     };
     const Case cases[] = {
-        {PenStyle::Solid, 2, 1, 0}, {PenStyle::Solid, 3, 1, 1}, {PenStyle::Solid, 5, 2, 2},
+        {PenStyle::Solid, 2, 1, 0},
+        {PenStyle::Solid, 3, 1, 1},
+        {PenStyle::Solid, 5, 2, 2},
         {PenStyle::Dotted, 2, 1, 0},  // wide dotted pens draw solid
     };
     for (const Case& c : cases) {
@@ -202,7 +205,8 @@ using Pixels = Canvas;
 
 TEST_F(Pixels, SetPixelWritesTheColourValueAndGetPixelReadsIt) {
     dc.setPixel({3, 4}, makeColor(1, 2, 3));
-    EXPECT_EQ(surface.at(3, 4), 0x00010203u) << "red in the low byte of a colour, high byte of a pixel";
+    EXPECT_EQ(surface.at(3, 4), 0x00010203u)
+        << "red in the low byte of a colour, high byte of a pixel";
     EXPECT_EQ(dc.getPixel({3, 4}), makeColor(1, 2, 3));
     EXPECT_EQ(changed().size(), 1u);
     dc.setPixel({-1, 0}, kInk);

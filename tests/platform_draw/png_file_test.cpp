@@ -18,9 +18,10 @@ namespace {
 class PngFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("png_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("png_file_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -60,7 +61,8 @@ TEST_F(PngFiles, RoundTripKeepsEveryPixel) {
 
 TEST_F(PngFiles, ReadsPaletteGreySixteenBitAndAlphaImagesOfOtherTools) {
     // Written by the convert tool when it is there; otherwise nothing to compare.
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "convert not installed";
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "convert not installed";
     struct Case {
         const char* name;
         const char* colour;
@@ -76,8 +78,8 @@ TEST_F(PngFiles, ReadsPaletteGreySixteenBitAndAlphaImagesOfOtherTools) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = (dir / "other.png").string();
-        const std::string command = std::string("convert -size 4x3 xc:'") + c.colour + "' " + c.options + " '" +
-                                    c.prefix + path + "' 2>/dev/null";
+        const std::string command = std::string("convert -size 4x3 xc:'") + c.colour + "' " +
+                                    c.options + " '" + c.prefix + path + "' 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         std::string error;
         const auto loaded = readPng(path, &error);

@@ -54,7 +54,8 @@ TEST_F(Text, AlignsLeftCentreAndRight) {
 TEST_F(Text, IsCentredVerticallyByItsCell) {
     const int cellHeight = dc.textExtent("Hg").height;
     dc.setBackgroundMode(BackgroundMode::Opaque);
-    for (const Rect& r : {Rect{10, 5, 150, 45}, Rect{10, 20, 150, 21}, Rect{10, 8, 150, 8 + cellHeight + 7}}) {
+    for (const Rect& r :
+         {Rect{10, 5, 150, 45}, Rect{10, 20, 150, 21}, Rect{10, 8, 150, 8 + cellHeight + 7}}) {
         SCOPED_TRACE(testing::Message() << "rect height " << r.height());
         surface.resize(160, 64, toPixel(kBackdrop));
         dc.drawText("Hg", r, kTextLeft | kTextVCenter | kTextNoClip);
@@ -82,7 +83,8 @@ TEST_F(Text, OpaqueModeFillsTheCellTransparentModeOnlyInks) {
     EXPECT_TRUE(pixelsOf(kPaper).empty());
     EXPECT_LT(changed().size(), static_cast<std::size_t>(extent.width * extent.height) / 2);
     int reddest = 0;
-    for (const auto& [x, y] : changed()) reddest = std::max(reddest, static_cast<int>(at(x, y) & 0xFFu));
+    for (const auto& [x, y] : changed())
+        reddest = std::max(reddest, static_cast<int>(at(x, y) & 0xFFu));
     EXPECT_GT(reddest, 150) << "stems are drawn in (nearly) the text colour";
 }
 
@@ -98,7 +100,8 @@ TEST_F(Text, IsClippedToItsRectangleAndTheContextClip) {
         EXPECT_GE(y, r.top);
         EXPECT_LT(y, r.bottom);
     }
-    EXPECT_EQ(drawn, box(r.left, r.top, r.right, r.bottom)) << "the cell covers the whole small rectangle";
+    EXPECT_EQ(drawn, box(r.left, r.top, r.right, r.bottom))
+        << "the cell covers the whole small rectangle";
 
     surface.resize(160, 64, toPixel(kBackdrop));
     dc.drawText("Compressor", r, kTextCenter | kTextVCenter | kTextNoClip);
@@ -202,8 +205,8 @@ TEST(Fonts, BoldIsWiderAndSymbolMapsLettersToItsOwnGlyphs) {
     EXPECT_NE(bold->filePath(), regular->filePath());
 
     // The symbol face puts Greek letters on the Latin codes ("m" is mu).
-    const auto symbol = Font::create(FontRequest{"Symbol", 13, kFontWeightNormal, false,
-                                                 kFontFamilyDecorative});
+    const auto symbol =
+        Font::create(FontRequest{"Symbol", 13, kFontWeightNormal, false, kFontFamilyDecorative});
     EXPECT_GT(symbol->textWidth("m"), 0);
     Surface a(30, 30, kWhitePixel), b(30, 30, kWhitePixel);
     DrawContext da(a), db(b);
@@ -211,7 +214,8 @@ TEST(Fonts, BoldIsWiderAndSymbolMapsLettersToItsOwnGlyphs) {
     db.setFont(Font::create(FontRequest{"Arial", 13}));
     da.textOut({2, 2}, "m");
     db.textOut({2, 2}, "m");
-    EXPECT_NE(std::vector<Pixel>(a.data(), a.data() + 900), std::vector<Pixel>(b.data(), b.data() + 900));
+    EXPECT_NE(std::vector<Pixel>(a.data(), a.data() + 900),
+              std::vector<Pixel>(b.data(), b.data() + 900));
     EXPECT_NE(std::count(a.data(), a.data() + 900, kWhitePixel), 900) << "the symbol face draws";
 }
 

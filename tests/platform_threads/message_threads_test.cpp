@@ -62,7 +62,8 @@ TEST(MessageThreads, PostsSendsAndThreadMessagesFromManyThreadsAllArrive) {
             for (int i = 0; i < kEach; ++i) {
                 postMessage(w, kMsgUser, 1);
                 postThreadMessage(worker.id(), kMsgUser, 1);
-                if (i % 25 == 0) sendResults += sendMessage(w, kMsgUser + 1, static_cast<WParam>(t));
+                if (i % 25 == 0)
+                    sendResults += sendMessage(w, kMsgUser + 1, static_cast<WParam>(t));
             }
             ++finished;
             postMessage(w, kMsgNull);
@@ -75,7 +76,8 @@ TEST(MessageThreads, PostsSendsAndThreadMessagesFromManyThreadsAllArrive) {
         if (getMessage(m)) dispatchMessage(m);
         // Windows come and go on this thread while the others post and wait.
         if (++turns % 20 == 0) {
-            WindowHandle extra = createWindow("THREADWND", "", kStyleVisible, 0, 0, 0, 10, 10, nullptr);
+            WindowHandle extra =
+                createWindow("THREADWND", "", kStyleVisible, 0, 0, 0, 10, 10, nullptr);
             invalidateRect(extra, nullptr, true);
             destroyWindow(extra);
         }

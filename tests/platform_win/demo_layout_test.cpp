@@ -55,14 +55,18 @@ protected:
         panel.background = systemColour(kSysColourButtonFace);
         ASSERT_TRUE(registerWindowClass(panel));
 
-        main_ = createWindow(main.name, "Compressor Demo", kStyleClipChildren | kStyleClipSiblings | kStyleSysMenu,
-                             0x40300, 0, 0, 0, 0, nullptr);
-        plug_ = createWindow(className_, "", kStyleChild | kStyleClipChildren | kStyleClipSiblings, 0, 0, 0, 0, 0, main_);
-        panel_ = createWindow(panel.name, "Window", kStyleChild | kStyleVisible, 0, 0, 0, 615, 312, plug_);
+        main_ = createWindow(main.name, "Compressor Demo",
+                             kStyleClipChildren | kStyleClipSiblings | kStyleSysMenu, 0x40300, 0, 0,
+                             0, 0, nullptr);
+        plug_ = createWindow(className_, "", kStyleChild | kStyleClipChildren | kStyleClipSiblings,
+                             0, 0, 0, 0, 0, main_);
+        panel_ = createWindow(panel.name, "Window", kStyleChild | kStyleVisible, 0, 0, 0, 615, 312,
+                              plug_);
         moveWindow(plug_, 0, 47, 615, 312, false);
         showWindow(plug_);
         const int w = 615 + 10, h = 312 + 75;
-        moveWindow(main_, (screenWidth() - 615) / 2 - 10, (screenHeight() - 312) / 2 - 64, w, h, false);
+        moveWindow(main_, (screenWidth() - 615) / 2 - 10, (screenHeight() - 312) / 2 - 64, w, h,
+                   false);
         showWindow(main_);
         setTimer(plug_, 1, 50);
         drain();

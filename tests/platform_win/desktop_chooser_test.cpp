@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         // One folder per test process: CTest runs the cases side by side.
         bin_ = fs::path(::testing::TempDir()) /
-               ("fake-choosers-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               ("fake-choosers-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                 std::to_string(::getpid()));
         fs::create_directories(bin_);
         argsFile_ = (bin_ / "args.txt").string();
@@ -41,8 +42,9 @@ protected:
 
     void fake(const std::string& name, const std::string& answer, int status) {
         const fs::path p = bin_ / name;
-        std::ofstream(p) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$FAKE_ARGS_FILE\"\nprintf '%s\\n' '" << answer
-                         << "'\nexit " << status << "\n";
+        std::ofstream(p)
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$FAKE_ARGS_FILE\"\nprintf '%s\\n' '" << answer
+            << "'\nexit " << status << "\n";
         fs::permissions(p, fs::perms::owner_all);
     }
     std::vector<std::string> recordedArgs() const {

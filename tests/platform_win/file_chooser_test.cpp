@@ -14,7 +14,8 @@ class BuiltInChooser : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        folder_ = std::filesystem::weakly_canonical(std::filesystem::path(::testing::TempDir()) / "chooser");
+        folder_ = std::filesystem::weakly_canonical(std::filesystem::path(::testing::TempDir()) /
+                                                    "chooser");
         std::filesystem::create_directories(folder_ / "Larkspur");
         std::ofstream(folder_ / "b.WAV") << "x";
         std::ofstream(folder_ / "a.wav") << "x";
@@ -37,7 +38,9 @@ protected:
         killTimer(helper_, 1);
         return result;
     }
-    static WindowHandle chooserWindow() { return windowFromPoint(Point{screenWidth() / 2, screenHeight() / 2}); }
+    static WindowHandle chooserWindow() {
+        return windowFromPoint(Point{screenWidth() / 2, screenHeight() / 2});
+    }
     std::filesystem::path folder_;
     OpenFileRequest request_;
     WindowHandle helper_ = nullptr;
@@ -46,21 +49,23 @@ protected:
 TEST_F(BuiltInChooser, ListsFoldersThenMatchingFilesAndOpensWithKeys) {
     // "..", "[Larkspur]", "a.wav", "b.WAV" (the pattern ignores case; readme.txt is left out)
     auto key = [](std::uint32_t k) { return [k] { headless::keyDown(k); }; };
-    const auto chosen = runWith({key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyReturn)});
+    const auto chosen =
+        runWith({key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyDown), key(kKeyReturn)});
     EXPECT_EQ(chosen, (folder_ / "b.WAV").string());
 }
 
 TEST_F(BuiltInChooser, EntersAFolderAndDoubleClickOpens) {
     auto key = [](std::uint32_t k) { return [k] { headless::keyDown(k); }; };
     // Row 2 of the list (after "..", "[Larkspur]" is row 1) ... enter Larkspur first.
-    const auto chosen = runWith({key(kKeyDown), key(kKeyDown), key(kKeyReturn), [] {
-                                     WindowHandle w = chooserWindow();
-                                     const Point row{60, 28 + 1 + 1 * 18 + 9};  // "bass.wav" after ".."
-                                     headless::pressAt(w, row);
-                                     headless::releaseAt(w, row);
-                                     headless::pressAt(w, row);
-                                     headless::releaseAt(w, row);
-                                 }});
+    const auto chosen =
+        runWith({key(kKeyDown), key(kKeyDown), key(kKeyReturn), [] {
+                     WindowHandle w = chooserWindow();
+                     const Point row{60, 28 + 1 + 1 * 18 + 9};  // "bass.wav" after ".."
+                     headless::pressAt(w, row);
+                     headless::releaseAt(w, row);
+                     headless::pressAt(w, row);
+                     headless::releaseAt(w, row);
+                 }});
     EXPECT_EQ(chosen, (folder_ / "Larkspur" / "bass.wav").string());
 }
 

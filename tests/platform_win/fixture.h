@@ -41,8 +41,8 @@ protected:
         current() = nullptr;
     }
 
-    WindowHandle topLevel(int x = 100, int y = 100, int w = 210, int h = 128, std::uint32_t style = 0,
-                          const char* title = "Test") {
+    WindowHandle topLevel(int x = 100, int y = 100, int w = 210, int h = 128,
+                          std::uint32_t style = 0, const char* title = "Test") {
         WindowHandle win = createWindow(className_, title, style, 0, x, y, w, h, nullptr);
         created_.push_back(win);
         return win;

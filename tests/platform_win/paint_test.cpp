@@ -41,11 +41,15 @@ TEST_F(Paint, InvalidRectanglesAddUpToTheirBoundsWithinTheClient) {
     invalidateRect(w, &b, false);
     Rect u;
     ASSERT_TRUE(getUpdateRect(w, &u));
-    EXPECT_EQ(u.left, 10); EXPECT_EQ(u.top, 5); EXPECT_EQ(u.right, 60); EXPECT_EQ(u.bottom, 20);
+    EXPECT_EQ(u.left, 10);
+    EXPECT_EQ(u.top, 5);
+    EXPECT_EQ(u.right, 60);
+    EXPECT_EQ(u.bottom, 20);
     validateRect(w, nullptr);
     invalidateRect(w, &outside, false);
     ASSERT_TRUE(getUpdateRect(w, &u));
-    EXPECT_EQ(u.right, 200); EXPECT_EQ(u.bottom, 100);
+    EXPECT_EQ(u.right, 200);
+    EXPECT_EQ(u.bottom, 100);
     validateRect(w, &u);
     EXPECT_FALSE(getUpdateRect(w, nullptr));
 }
@@ -61,7 +65,7 @@ TEST_F(Paint, BeginPaintErasesAndClipsToTheUpdateRegion) {
     DrawContext* dc = beginPaint(w, info);
     ASSERT_TRUE(dc);
     EXPECT_TRUE(info.erased);
-    EXPECT_EQ(pixel(w, 15, 15), 0x000000u);   // erased in the region
+    EXPECT_EQ(pixel(w, 15, 15), 0x000000u);          // erased in the region
     EXPECT_EQ(pixel(w, 25, 25), toPixel(0x0000FF));  // left alone outside
     dc->fillRect(Rect{0, 0, 200, 100}, 0x00FF00);
     endPaint(w, info);
@@ -156,8 +160,8 @@ TEST_F(Paint, ScreenshotShowsWindowsInZOrderWithTheirFrames) {
     EXPECT_EQ(shot.width(), 1024);
     EXPECT_EQ(shot.at(10, 40), toPixel(0x0000FF));
     EXPECT_EQ(shot.at(110, 80), toPixel(0x00FF00));  // b is on top where they overlap
-    EXPECT_NE(shot.at(2, 2), toPixel(0x0000FF));      // frame
-    EXPECT_EQ(shot.at(600, 600), 0x3A6EA5u);          // desktop
+    EXPECT_NE(shot.at(2, 2), toPixel(0x0000FF));     // frame
+    EXPECT_EQ(shot.at(600, 600), 0x3A6EA5u);         // desktop
 }
 
 }  // namespace

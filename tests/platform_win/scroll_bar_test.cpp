@@ -23,7 +23,8 @@ protected:
             if (code == kScrollLineUp) pos -= 1;
             if (code == kScrollPageDown) pos += 10;
             if (code == kScrollPageUp) pos -= 10;
-            if (code == kScrollThumbTrack || code == kScrollThumbPosition) pos = static_cast<std::int16_t>(highWord(wparam));
+            if (code == kScrollThumbTrack || code == kScrollThumbPosition)
+                pos = static_cast<std::int16_t>(highWord(wparam));
             setScrollPos(w, pos, true);
             return LResult{0};
         };
@@ -31,7 +32,8 @@ protected:
     // Presses at a bar point (client coordinates), holds for `polls` polls, releases.
     void click(int y, int polls, std::vector<headless::InputStep> drag = {}) {
         const Point at = headless::screenPoint(w_, Point{600 + 7, y});
-        std::vector<headless::InputStep> script(static_cast<std::size_t>(polls), {at, kHeldLeftButton});
+        std::vector<headless::InputStep> script(static_cast<std::size_t>(polls),
+                                                {at, kHeldLeftButton});
         script.insert(script.end(), drag.begin(), drag.end());
         const Point end = drag.empty() ? at : drag.back().cursor;
         script.push_back({end, 0});
@@ -56,8 +58,8 @@ TEST_F(ScrollBar, ArrowsAndTrackSendLineAndPageSteps) {
     const Case cases[] = {
         {3, 500, kScrollLineUp},
         {356 - 3, 500, kScrollLineDown},
-        {40, 900, kScrollPageUp},     // above the thumb
-        {300, 0, kScrollPageDown},    // below it
+        {40, 900, kScrollPageUp},   // above the thumb
+        {300, 0, kScrollPageDown},  // below it
     };
     for (const Case& c : cases) {
         setScrollPos(w_, c.startPos, false);
@@ -105,7 +107,8 @@ TEST_F(ScrollBar, ThumbDragTracksAndEndsWithItsPosition) {
 TEST_F(ScrollBar, WheelNotchesPageUpAndDown) {
     headless::wheelAt(w_, Point{100, 100}, -2);
     drain();
-    EXPECT_EQ(codes(), (std::vector<std::uint32_t>{kScrollPageDown, kScrollPageDown, kScrollEndScroll}));
+    EXPECT_EQ(codes(),
+              (std::vector<std::uint32_t>{kScrollPageDown, kScrollPageDown, kScrollEndScroll}));
     log_.clear();
     headless::wheelAt(w_, Point{100, 100}, 1);
     drain();

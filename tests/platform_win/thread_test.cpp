@@ -24,8 +24,12 @@ TEST(ManualResetEventTest, ReleasesEveryWaiter) {
     ManualResetEvent event;
     std::atomic<int> released{0};
     Thread a, b;
-    a.start([&] { if (event.wait(5000)) ++released; });
-    b.start([&] { if (event.wait(5000)) ++released; });
+    a.start([&] {
+        if (event.wait(5000)) ++released;
+    });
+    b.start([&] {
+        if (event.wait(5000)) ++released;
+    });
     sleepMs(10);
     event.set();
     a.join();

@@ -14,10 +14,10 @@ TEST_F(Windows, FrameAndScrollBarShrinkTheClientArea) {
         int clientWidth, clientHeight;
     };
     const Case cases[] = {
-        {0, 625, 387, 615, 359},                     // the main window around a 615 x 312 editor
-        {kStyleVScroll, 625, 384, 600, 356},         // the info window: 600 wide text, 356 rows shown
-        {kStylePopup, 200, 100, 200, 100},           // no frame
-        {0, 0, 0, 0, 0},                             // created empty, sized later
+        {0, 625, 387, 615, 359},              // the main window around a 615 x 312 editor
+        {kStyleVScroll, 625, 384, 600, 356},  // the info window: 600 wide text, 356 rows shown
+        {kStylePopup, 200, 100, 200, 100},    // no frame
+        {0, 0, 0, 0, 0},                      // created empty, sized later
     };
     for (const Case& c : cases) {
         WindowHandle w = topLevel(10, 20, c.width, c.height, c.style);
@@ -40,7 +40,8 @@ TEST_F(Windows, CreationSendsCreateWithItsDataAndMinusOneRefuses) {
     on_[kMsgCreate] = [](WindowHandle, WParam, LParam) { return LResult{-1}; };
     EXPECT_EQ(createWindow(className_, "t", 0, 0, 0, 0, 50, 50, nullptr), nullptr);
     EXPECT_EQ(createWindow("NO SUCH CLASS", "t", 0, 0, 0, 0, 50, 50, nullptr), nullptr);
-    EXPECT_EQ(createWindow(className_, "t", kStyleChild, 0, 0, 0, 50, 50, nullptr), nullptr);  // child without parent
+    EXPECT_EQ(createWindow(className_, "t", kStyleChild, 0, 0, 0, 50, 50, nullptr),
+              nullptr);  // child without parent
 }
 
 TEST_F(Windows, DestroyGoesToTheParentFirstThenItsChildrenAndEndsTheirHandles) {

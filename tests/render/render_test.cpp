@@ -21,8 +21,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testwav::testFolder;
 using testwav::readFile;
+using testwav::testFolder;
 
 struct Audio {
     int bits = 0, channels = 0;
@@ -73,16 +73,55 @@ protected:
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Music-like test signal: a chord, a bass note that comes and goes, noise bursts.
-    std::string makeInput(const std::string& name, int bits, int channels, int rate, double seconds = 1.5) {
+    std::string makeInput(const std::string& name, int bits, int channels, int rate,
+                          double seconds = 1.5) {
         const std::string out = path(name);
-        std::vector<std::string> args = {"sox", "-n", "-r", std::to_string(rate), "-b", std::to_string(bits),
-                                         "-c", std::to_string(channels), out, "synth", std::to_string(seconds),
-                                         "sine", "110", "sine", "660", "pinknoise", "tremolo", "3", "80",
-                                         "remix", "-", "gain", "-n", "-3"};
+        std::vector<std::string> args = {"sox",
+                                         "-n",
+                                         "-r",
+                                         std::to_string(rate),
+                                         "-b",
+                                         std::to_string(bits),
+                                         "-c",
+                                         std::to_string(channels),
+                                         out,
+                                         "synth",
+                                         std::to_string(seconds),
+                                         "sine",
+                                         "110",
+                                         "sine",
+                                         "660",
+                                         "pinknoise",
+                                         "tremolo",
+                                         "3",
+                                         "80",
+                                         "remix",
+                                         "-",
+                                         "gain",
+                                         "-n",
+                                         "-3"};
         if (channels == 2) {
             // Different content left and right.
-            args = {"sox", "-n", "-r", std::to_string(rate), "-b", std::to_string(bits), "-c", "2", out, "synth",
-                    std::to_string(seconds), "sine", "110", "pinknoise", "tremolo", "3", "80", "gain", "-n", "-3"};
+            args = {"sox",
+                    "-n",
+                    "-r",
+                    std::to_string(rate),
+                    "-b",
+                    std::to_string(bits),
+                    "-c",
+                    "2",
+                    out,
+                    "synth",
+                    std::to_string(seconds),
+                    "sine",
+                    "110",
+                    "pinknoise",
+                    "tremolo",
+                    "3",
+                    "80",
+                    "gain",
+                    "-n",
+                    "-3"};
         }
         if (bits == 8) args.insert(args.begin() + 4, {"-e", "unsigned-integer"});
         EXPECT_EQ(testtool::run(args), 0) << out;
@@ -111,7 +150,8 @@ TEST_F(RenderTest, TheDefaultProgramReproducesItsInput) {
     for (int rate : {44100, 48000}) {
         for (int channels : {1, 2}) {
             for (int bits : {8, 16, 24}) {
-                const std::string tag = std::to_string(rate) + "-" + std::to_string(channels) + "-" + std::to_string(bits);
+                const std::string tag = std::to_string(rate) + "-" + std::to_string(channels) +
+                                        "-" + std::to_string(bits);
                 SCOPED_TRACE(tag);
                 const std::string in = makeInput("in-" + tag + ".wav", bits, channels, rate);
                 const std::string out = path("out-" + tag + ".wav");
@@ -131,10 +171,17 @@ TEST_F(RenderTest, TheDefaultProgramReproducesItsInput) {
 // (the crossovers work block by block, so other sizes compress slightly differently).
 TEST_F(RenderTest, TheDefaultBlockIsFortyMilliseconds) {
     for (const auto& [rate, frames] : {std::pair{44100, "1764"}, std::pair{48000, "1920"}}) {
-        const std::string in = makeInput("blocks" + std::to_string(rate) + ".wav", 16, 2, rate, 0.5);
-        ASSERT_EQ(render({"--quiet", "--preset", "FM Radio", in, path("blocks-default.wav")}), 0) << log_;
-        ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size", frames, in, path("blocks-40ms.wav")}), 0) << log_;
-        ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size=500", in, path("blocks-500.wav")}), 0) << log_;
+        const std::string in =
+            makeInput("blocks" + std::to_string(rate) + ".wav", 16, 2, rate, 0.5);
+        ASSERT_EQ(render({"--quiet", "--preset", "FM Radio", in, path("blocks-default.wav")}), 0)
+            << log_;
+        ASSERT_EQ(render({"--quiet", "--preset", "1", "--block-size", frames, in,
+                          path("blocks-40ms.wav")}),
+                  0)
+            << log_;
+        ASSERT_EQ(
+            render({"--quiet", "--preset", "1", "--block-size=500", in, path("blocks-500.wav")}), 0)
+            << log_;
         EXPECT_EQ(readFile(path("blocks-default.wav")), readFile(path("blocks-40ms.wav"))) << rate;
         EXPECT_EQ(load(path("blocks-500.wav")).frames(), load(in).frames());
     }
@@ -155,9 +202,10 @@ TEST_F(RenderTest, PresetsAndSettingsChangeTheSound) {
         EXPECT_GT(maxDifferenceInSteps(original, a), 100.0) << "preset " << preset;
     }
     // Settings on top of a preset: a band gain at 5 bands changes the result again.
-    ASSERT_EQ(render({"--quiet", "--preset", "FM Radio", "--set", "Bands=5", "--set", "Type=Complex", "--set",
-                      "Border1=800Hz", "--set", "BandGain1=-12", in, path("set.wav")}),
-              0)
+    ASSERT_EQ(
+        render({"--quiet", "--preset", "FM Radio", "--set", "Bands=5", "--set", "Type=Complex",
+                "--set", "Border1=800Hz", "--set", "BandGain1=-12", in, path("set.wav")}),
+        0)
         << log_;
     EXPECT_GT(maxDifferenceInSteps(load(path("preset1.wav")), load(path("set.wav"))), 100.0);
 }
@@ -165,27 +213,31 @@ TEST_F(RenderTest, PresetsAndSettingsChangeTheSound) {
 TEST_F(RenderTest, ExportedProgramsRenderLikeTheSettingsTheyCameFrom) {
     const std::string in = makeInput("program.wav", 16, 1, 48000, 0.5);
     const std::string program = path("radio.prog");
-    ASSERT_EQ(render({"--preset", "fm radio", "--set", "Gain=2.5", "--export-program", program}), 0) << log_;
+    ASSERT_EQ(render({"--preset", "fm radio", "--set", "Gain=2.5", "--export-program", program}), 0)
+        << log_;
     EXPECT_EQ(fs::file_size(program), 1424u);
-    ASSERT_EQ(render({"--quiet", "--preset", "1", "--set", "Gain=2.5", in, path("direct.wav")}), 0) << log_;
+    ASSERT_EQ(render({"--quiet", "--preset", "1", "--set", "Gain=2.5", in, path("direct.wav")}), 0)
+        << log_;
     ASSERT_EQ(render({"--quiet", "--program", program, in, path("from-program.wav")}), 0) << log_;
     EXPECT_EQ(readFile(path("direct.wav")), readFile(path("from-program.wav")));
     // A bare 1360-byte chunk is a program too.
     testwav::Bytes bare = readFile(program);
     bare.resize(1360);
     ASSERT_TRUE(testwav::writeFile(path("bare.prog"), bare));
-    ASSERT_EQ(render({"--quiet", "--program", path("bare.prog"), in, path("from-bare.wav")}), 0) << log_;
+    ASSERT_EQ(render({"--quiet", "--program", path("bare.prog"), in, path("from-bare.wav")}), 0)
+        << log_;
     EXPECT_EQ(readFile(path("direct.wav")), readFile(path("from-bare.wav")));
 }
 
 TEST_F(RenderTest, RefusesBadInputWithoutWritingAnything) {
     const std::string good = makeInput("good.wav", 16, 2, 44100, 0.2);
-    ASSERT_TRUE(testwav::writeFile(path("text.wav"), testwav::Bytes{'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
-    ASSERT_EQ(testtool::run({"sox", "-n", "-r", "44100", "-e", "floating-point", "-b", "32", "-c", "2",
-                             path("float.wav"), "synth", "0.1", "sine", "440"}),
+    ASSERT_TRUE(testwav::writeFile(path("text.wav"),
+                                   testwav::Bytes{'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
+    ASSERT_EQ(testtool::run({"sox", "-n", "-r", "44100", "-e", "floating-point", "-b", "32", "-c",
+                             "2", path("float.wav"), "synth", "0.1", "sine", "440"}),
               0);
-    ASSERT_EQ(testtool::run({"sox", "-n", "-r", "44100", "-b", "16", "-c", "6", path("six.wav"), "synth", "0.1",
-                             "sine", "440"}),
+    ASSERT_EQ(testtool::run({"sox", "-n", "-r", "44100", "-b", "16", "-c", "6", path("six.wav"),
+                             "synth", "0.1", "sine", "440"}),
               0);
     testwav::Bytes program(100, 0);
     ASSERT_TRUE(testwav::writeFile(path("short.prog"), program));
@@ -203,7 +255,9 @@ TEST_F(RenderTest, RefusesBadInputWithoutWritingAnything) {
         {{"--set", "Nothing=1", good}, 2, "no parameter named \"Nothing\""},
         {{"--set", "Peak=1", good}, 2, "Peak is the meter"},
         {{"--preset", "9", good}, 2, "no such preset"},
-        {{"--program", path("short.prog"), good}, 1, "100 bytes; a program chunk has 1360 or 1424 bytes"},
+        {{"--program", path("short.prog"), good},
+         1,
+         "100 bytes; a program chunk has 1360 or 1424 bytes"},
         {{"--block-size", "0", good}, 2, "--block-size 0"},
         {{"--frobnicate", good}, 2, "unknown option --frobnicate"},
     };
@@ -213,7 +267,8 @@ TEST_F(RenderTest, RefusesBadInputWithoutWritingAnything) {
         std::vector<std::string> args = c.args;
         args.push_back(out);
         EXPECT_EQ(render(args), c.exitCode) << log_;
-        EXPECT_NE(log_.find(c.message), std::string::npos) << "expected \"" << c.message << "\" in: " << log_;
+        EXPECT_NE(log_.find(c.message), std::string::npos)
+            << "expected \"" << c.message << "\" in: " << log_;
         EXPECT_EQ(readFile(out), (testwav::Bytes{'o', 'l', 'd'})) << "the old output is untouched";
     }
     EXPECT_FALSE(leftoversIn(dir_));
@@ -226,8 +281,9 @@ TEST_F(RenderTest, RefusesBadInputWithoutWritingAnything) {
 TEST_F(RenderTest, AnInterruptedRenderLeavesNothingBehind) {
     // Twenty minutes of silence, sparse on disk: long enough to be interrupted.
     const std::uint32_t dataBytes = 20u * 60u * 44100u * 4u;
-    testwav::Bytes head = testwav::riffWave({testwav::chunk("fmt ", testwav::fmtContents(1, 2, 44100, 16))},
-                                            4 + 24 + 8 + std::int64_t(dataBytes));
+    testwav::Bytes head =
+        testwav::riffWave({testwav::chunk("fmt ", testwav::fmtContents(1, 2, 44100, 16))},
+                          4 + 24 + 8 + std::int64_t(dataBytes));
     testwav::putId(head, "data");
     testwav::put32(head, dataBytes);
     const std::string in = path("long.wav");
@@ -236,7 +292,8 @@ TEST_F(RenderTest, AnInterruptedRenderLeavesNothingBehind) {
     const std::string out = path("interrupted.wav");
     fs::remove(out);
     ASSERT_TRUE(testtool::available("timeout"));
-    const int rc = testtool::run({"timeout", "-s", "TERM", "0.3", RENDER_BINARY, "--quiet", in, out});
+    const int rc =
+        testtool::run({"timeout", "-s", "TERM", "0.3", RENDER_BINARY, "--quiet", in, out});
     fs::remove(in);
     if (rc == 0) GTEST_SKIP() << "the render finished within 0.3 s; nothing to interrupt";
     EXPECT_EQ(rc, 124) << "timeout reports the signal";
@@ -250,8 +307,8 @@ TEST_F(RenderTest, InformationOptions) {
     EXPECT_EQ(render({"--version"}), 0);
     EXPECT_EQ(log_.rfind("compressor-render ", 0), 0u);
     EXPECT_EQ(render({"--help"}), 0);
-    for (const char* word : {"--preset", "--program", "--export-program", "--set", "--block-size", "--quiet",
-                             "Border1", "Limiter"})
+    for (const char* word : {"--preset", "--program", "--export-program", "--set", "--block-size",
+                             "--quiet", "Border1", "Limiter"})
         EXPECT_NE(log_.find(word), std::string::npos) << word;
 }
 

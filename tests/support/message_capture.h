@@ -16,7 +16,10 @@ struct ShownBox {
 
 class MessageCapture {
 public:
-    MessageCapture() { previous_ = platform::setMessageBoxHandler(&record); boxes().clear(); }
+    MessageCapture() {
+        previous_ = platform::setMessageBoxHandler(&record);
+        boxes().clear();
+    }
     ~MessageCapture() { platform::setMessageBoxHandler(previous_); }
     MessageCapture(const MessageCapture&) = delete;
     MessageCapture& operator=(const MessageCapture&) = delete;

@@ -29,7 +29,8 @@ inline void append(Bytes& b, const Bytes& more) {
 }
 
 // One chunk: id, size field (the real size unless told otherwise), contents, pad byte.
-inline Bytes chunk(const char* id, const Bytes& contents, std::int64_t declaredSize = -1, bool pad = true) {
+inline Bytes chunk(const char* id, const Bytes& contents, std::int64_t declaredSize = -1,
+                   bool pad = true) {
     Bytes b;
     putId(b, id);
     put32(b, std::uint32_t(declaredSize < 0 ? contents.size() : std::uint64_t(declaredSize)));
@@ -39,7 +40,8 @@ inline Bytes chunk(const char* id, const Bytes& contents, std::int64_t declaredS
 }
 
 // The 16-byte format record; bytes per second and block align are filled in consistently.
-inline Bytes fmtContents(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+inline Bytes fmtContents(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                         std::uint16_t bits) {
     Bytes b;
     const std::uint32_t align = std::uint32_t((bits + 7) / 8) * channels;
     put16(b, tag);
@@ -52,14 +54,15 @@ inline Bytes fmtContents(std::uint16_t tag, std::uint16_t channels, std::uint32_
 }
 
 // The 40-byte extensible record with a sub-format GUID whose first two bytes are subTag.
-inline Bytes extensibleContents(std::uint16_t subTag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                                std::uint16_t validBits) {
+inline Bytes extensibleContents(std::uint16_t subTag, std::uint16_t channels, std::uint32_t rate,
+                                std::uint16_t bits, std::uint16_t validBits) {
     Bytes b = fmtContents(0xFFFE, channels, rate, bits);
     put16(b, 22);
     put16(b, validBits);
     put32(b, channels == 1 ? 0x4 : 0x3);
     put16(b, subTag);
-    const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                   0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     for (std::uint8_t v : tail) b.push_back(v);
     return b;
 }
@@ -73,7 +76,8 @@ inline Bytes riffWave(const std::vector<Bytes>& chunks, std::int64_t declaredSiz
 }
 
 // A well-formed PCM file: "fmt " then "data".
-inline Bytes pcmWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const Bytes& samples) {
+inline Bytes pcmWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                     const Bytes& samples) {
     return riffWave({chunk("fmt ", fmtContents(1, channels, rate, bits)), chunk("data", samples)});
 }
 

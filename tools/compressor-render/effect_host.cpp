@@ -1,8 +1,8 @@
 #include "tools/compressor-render/effect_host.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 constexpr std::int32_t kHostVersion = 1;
@@ -24,24 +24,23 @@ CEffectHost::~CEffectHost() {
     if (effect_) dispatch(EFFECT_CLOSE);  // the entry destroys the effect
 }
 
-std::int32_t CEffectHost::hostCallback(EffectDescriptor* descriptor, std::int32_t opcode, std::int32_t index,
-                                       std::int32_t, void*, float) {
+std::int32_t CEffectHost::hostCallback(EffectDescriptor* descriptor, std::int32_t opcode,
+                                       std::int32_t index, std::int32_t, void*, float) {
     switch (opcode) {
-        case HOST_OPCODE_VERSION:
-            return kHostVersion;
+        case HOST_OPCODE_VERSION: return kHostVersion;
         case HOST_OPCODE_PIN_CONNECTED: {
             // Pins are connected for the channels the file has (0 = connected).
-            const auto* host = descriptor ? static_cast<const CEffectHost*>(descriptor->user) : nullptr;
+            const auto* host =
+                descriptor ? static_cast<const CEffectHost*>(descriptor->user) : nullptr;
             const int channels = host ? host->channels_ : 2;
             return index >= 0 && index < channels ? 0 : 1;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
-std::int32_t CEffectHost::dispatch(std::int32_t opcode, std::int32_t index, std::int32_t value, void* ptr,
-                                   float opt) const {
+std::int32_t CEffectHost::dispatch(std::int32_t opcode, std::int32_t index, std::int32_t value,
+                                   void* ptr, float opt) const {
     return effect_ ? effect_->dispatch(effect_, opcode, index, value, ptr, opt) : 0;
 }
 
@@ -62,7 +61,8 @@ std::vector<std::uint8_t> CEffectHost::exportProgram() {
     const std::int32_t size = dispatch(EFFECT_GET_CHUNK, 1, 0, &data);
     if (!data || size <= 0) return {};
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return std::vector<std::uint8_t>(bytes, bytes + size);  // copy at once: the address is the effect's
+    return std::vector<std::uint8_t>(bytes,
+                                     bytes + size);  // copy at once: the address is the effect's
 }
 
 std::string CEffectHost::parameterName(int index) const {

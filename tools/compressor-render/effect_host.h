@@ -46,10 +46,10 @@ public:
     void process(float** inputs, float** outputs, std::int32_t frames);
 
 private:
-    static std::int32_t hostCallback(EffectDescriptor* descriptor, std::int32_t opcode, std::int32_t index,
-                                     std::int32_t value, void* ptr, float opt);
-    std::int32_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::int32_t value = 0, void* ptr = nullptr,
-                          float opt = 0.0f) const;
+    static std::int32_t hostCallback(EffectDescriptor* descriptor, std::int32_t opcode,
+                                     std::int32_t index, std::int32_t value, void* ptr, float opt);
+    std::int32_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::int32_t value = 0,
+                          void* ptr = nullptr, float opt = 0.0f) const;
 
     EffectDescriptor* effect_ = nullptr;
     CParamSet table_;  // a description only: the effect keeps its own values

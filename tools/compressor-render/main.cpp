@@ -4,13 +4,13 @@
 //
 // Settings are applied in the order given (a preset, then --set on top, ...).
 // Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.
+#include <strings.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "effect/factory_presets.h"
@@ -40,7 +40,8 @@ struct Options {
 };
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "compressor-render: %s\nTry 'compressor-render --help'.\n", message.c_str());
+    std::fprintf(stderr, "compressor-render: %s\nTry 'compressor-render --help'.\n",
+                 message.c_str());
     return 2;
 }
 
@@ -55,7 +56,8 @@ void printHelp(const CEffectHost& host) {
         "  --preset NAME|1..4     a factory preset (see --list-presets)\n"
         "  --program FILE         a program chunk of 1360 or 1424 bytes\n"
         "  --set NAME=VALUE       one parameter in its unit, repeatable, e.g.\n"
-        "                         --set Bands=5 --set Type=Complex --set Gain=-3 --set Border1=800Hz\n"
+        "                         --set Bands=5 --set Type=Complex --set Gain=-3 --set "
+        "Border1=800Hz\n"
         "  --export-program FILE  write the resulting program (1424 bytes); IN and OUT may\n"
         "                         then be left out\n"
         "Processing:\n"
@@ -96,15 +98,24 @@ int parseOptions(int argc, char** argv, Options& o) {
         }
         std::string value;
         bool missing = false;
-        if (arg == "--") onlyFiles = true;
-        else if (arg == "--help" || arg == "-h") o.help = true;
-        else if (arg == "--version") o.version = true;
-        else if (arg == "--list-presets") o.listPresets = true;
-        else if (arg == "--quiet" || arg == "-q") o.job.progress = false;
-        else if (takeValue(argc, argv, i, "--preset", value, missing)) o.settings.push_back({Step::Preset, value});
-        else if (takeValue(argc, argv, i, "--program", value, missing)) o.settings.push_back({Step::Program, value});
-        else if (takeValue(argc, argv, i, "--set", value, missing)) o.settings.push_back({Step::Set, value});
-        else if (takeValue(argc, argv, i, "--export-program", value, missing)) o.exportProgram = value;
+        if (arg == "--")
+            onlyFiles = true;
+        else if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--version")
+            o.version = true;
+        else if (arg == "--list-presets")
+            o.listPresets = true;
+        else if (arg == "--quiet" || arg == "-q")
+            o.job.progress = false;
+        else if (takeValue(argc, argv, i, "--preset", value, missing))
+            o.settings.push_back({Step::Preset, value});
+        else if (takeValue(argc, argv, i, "--program", value, missing))
+            o.settings.push_back({Step::Program, value});
+        else if (takeValue(argc, argv, i, "--set", value, missing))
+            o.settings.push_back({Step::Set, value});
+        else if (takeValue(argc, argv, i, "--export-program", value, missing))
+            o.exportProgram = value;
         else if (takeValue(argc, argv, i, "--block-size", value, missing)) {
             char* end = nullptr;
             const long n = missing ? 0 : std::strtol(value.c_str(), &end, 10);
@@ -121,7 +132,8 @@ int parseOptions(int argc, char** argv, Options& o) {
 
 int presetNumber(const std::string& text) {
     for (int n = 1; n <= kFactoryPresetCount; ++n)
-        if (text == std::to_string(n) || strcasecmp(text.c_str(), factoryPresetName(n)) == 0) return n;
+        if (text == std::to_string(n) || strcasecmp(text.c_str(), factoryPresetName(n)) == 0)
+            return n;
     return 0;
 }
 
@@ -134,7 +146,8 @@ bool readProgram(const std::string& path, std::vector<char>& data, std::string& 
         return false;
     }
     if (size != std::uintmax_t(kProgramChunkSize) && size != std::uintmax_t(kProgramRecordSize)) {
-        error = path + ": " + std::to_string(size) + " bytes; a program chunk has 1360 or 1424 bytes";
+        error =
+            path + ": " + std::to_string(size) + " bytes; a program chunk has 1360 or 1424 bytes";
         return false;
     }
     data.resize(std::size_t(size));
@@ -149,7 +162,9 @@ int applySettings(CEffectHost& host, const Options& o) {
     for (const Setting& s : o.settings) {
         if (s.step == Step::Preset) {
             const int n = presetNumber(s.argument);
-            if (n == 0) return usageError("--preset " + s.argument + ": no such preset (see --list-presets)");
+            if (n == 0)
+                return usageError("--preset " + s.argument +
+                                  ": no such preset (see --list-presets)");
             host.loadProgram(factoryPreset(n), kProgramChunkSize);
             host.setProgramName(factoryPresetName(n));
         } else if (s.step == Step::Program) {
@@ -164,7 +179,8 @@ int applySettings(CEffectHost& host, const Options& o) {
             int index = 0;
             float value = 0.0f;
             std::string error;
-            if (!parseParameterSetting(host, s.argument, index, value, error)) return usageError(error);
+            if (!parseParameterSetting(host, s.argument, index, value, error))
+                return usageError(error);
             host.setParameterValue(index, value);
         }
     }
@@ -202,7 +218,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.listPresets) {
-        for (int n = 1; n <= kFactoryPresetCount; ++n) std::printf("%d  %s\n", n, factoryPresetName(n));
+        for (int n = 1; n <= kFactoryPresetCount; ++n)
+            std::printf("%d  %s\n", n, factoryPresetName(n));
         return 0;
     }
     CEffectHost host;

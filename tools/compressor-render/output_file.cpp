@@ -27,7 +27,8 @@ std::string temporaryName(const std::string& target) {
 
 }  // namespace
 
-COutputFile::COutputFile(std::string target) : target_(std::move(target)), temporary_(temporaryName(target_)) {
+COutputFile::COutputFile(std::string target)
+    : target_(std::move(target)), temporary_(temporaryName(target_)) {
     if (temporary_.size() < sizeof g_pending) {
         std::memcpy(g_pending, temporary_.c_str(), temporary_.size() + 1);
         g_hasPending.store(true);

@@ -1,11 +1,11 @@
 #include "tools/compressor-render/parameter_setting.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -44,8 +44,8 @@ std::string formatNumber(double v) {
 
 }  // namespace
 
-bool parseParameterSetting(const CEffectHost& host, const std::string& setting, int& index, float& value,
-                           std::string& error) {
+bool parseParameterSetting(const CEffectHost& host, const std::string& setting, int& index,
+                           float& value, std::string& error) {
     const std::size_t eq = setting.find('=');
     if (eq == std::string::npos) {
         error = "--set " + setting + ": expected NAME=VALUE";
@@ -69,13 +69,16 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
     bool ok = false;
     double scale = 0.0;  // 0: not a frequency
     if (isBorder(index)) {
-        if (endsWithNoCase(text, "khz", head)) scale = 1000.0;
-        else if (endsWithNoCase(text, "hz", head)) scale = 1.0;
+        if (endsWithNoCase(text, "khz", head))
+            scale = 1000.0;
+        else if (endsWithNoCase(text, "hz", head))
+            scale = 1.0;
     }
     if (scale > 0.0) {
         ok = parseNumber(head, number) && number > 0.0;
         if (ok) number = std::log2(number * scale);
-    } else if (index == int(kParamType) && (strcasecmp(text.c_str(), "classic") == 0 || strcasecmp(text.c_str(), "complex") == 0)) {
+    } else if (index == int(kParamType) && (strcasecmp(text.c_str(), "classic") == 0 ||
+                                            strcasecmp(text.c_str(), "complex") == 0)) {
         number = strcasecmp(text.c_str(), "complex") == 0 ? 1.0 : 0.0;
         ok = true;
     } else if (std::strcmp(record.label, "On/Off") == 0 &&
@@ -92,10 +95,11 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
     // A little slack for values typed in Hz, which rarely land exactly on a range end.
     const double slack = 1e-6;
     if (number < record.min - slack || number > record.max + slack) {
-        error = "--set " + setting + ": " + canonical + " runs from " + formatNumber(record.min) + " to " +
-                formatNumber(record.max) + (isBorder(index) ? " (" + formatNumber(std::exp2(record.min)) + " Hz to " +
-                                                                  formatNumber(std::exp2(record.max)) + " Hz)"
-                                                            : std::string(record.label[0] ? " " : "") + record.label);
+        error = "--set " + setting + ": " + canonical + " runs from " + formatNumber(record.min) +
+                " to " + formatNumber(record.max) +
+                (isBorder(index) ? " (" + formatNumber(std::exp2(record.min)) + " Hz to " +
+                                       formatNumber(std::exp2(record.max)) + " Hz)"
+                                 : std::string(record.label[0] ? " " : "") + record.label);
         return false;
     }
     number = std::fmin(std::fmax(number, record.min), record.max);
@@ -115,11 +119,15 @@ std::string describeParameters(const CEffectHost& host) {
         const ParamRecord& r = table.record(std::uint32_t(i));
         char line[160];
         std::string extra;
-        if (isBorder(i)) extra = "  log2 of the frequency in Hz, or a frequency: 800Hz, 2.5kHz";
-        else if (i == int(kParamType)) extra = "  0 Classic, 1 Complex";
-        else if (i == int(kParamActBand)) extra = "  the active band, 0-based";
-        std::snprintf(line, sizeof line, "    %-10s %6g .. %-6g %-7s default %g%s\n", host.parameterName(i).c_str(),
-                      double(r.min), double(r.max), r.label, double(r.defaultValue), extra.c_str());
+        if (isBorder(i))
+            extra = "  log2 of the frequency in Hz, or a frequency: 800Hz, 2.5kHz";
+        else if (i == int(kParamType))
+            extra = "  0 Classic, 1 Complex";
+        else if (i == int(kParamActBand))
+            extra = "  the active band, 0-based";
+        std::snprintf(line, sizeof line, "    %-10s %6g .. %-6g %-7s default %g%s\n",
+                      host.parameterName(i).c_str(), double(r.min), double(r.max), r.label,
+                      double(r.defaultValue), extra.c_str());
         out += line;
     }
     return out;

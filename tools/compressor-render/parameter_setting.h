@@ -11,8 +11,8 @@
 // Parses and checks setting against the host's parameters. On success fills
 // index and value (in the parameter's unit) and returns true; otherwise
 // returns false with a message for the user in error.
-bool parseParameterSetting(const CEffectHost& host, const std::string& setting, int& index, float& value,
-                           std::string& error);
+bool parseParameterSetting(const CEffectHost& host, const std::string& setting, int& index,
+                           float& value, std::string& error);
 
 // One line per settable parameter: name, range and unit, for --help.
 std::string describeParameters(const CEffectHost& host);

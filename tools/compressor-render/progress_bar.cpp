@@ -5,7 +5,9 @@
 #include <cstdio>
 
 CProgressBar::CProgressBar(std::int64_t total, double unitsPerSecond, bool enabled)
-    : total_(total), unitsPerSecond_(unitsPerSecond), enabled_(enabled && isatty(STDERR_FILENO) == 1) {}
+    : total_(total),
+      unitsPerSecond_(unitsPerSecond),
+      enabled_(enabled && isatty(STDERR_FILENO) == 1) {}
 
 CProgressBar::~CProgressBar() { finish(); }
 
@@ -19,8 +21,8 @@ void CProgressBar::update(std::int64_t done) {
     const int filled = percent * kWidth / 100;
     for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = 0;
-    std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar, percent, double(done) / unitsPerSecond_,
-                 double(total_) / unitsPerSecond_);
+    std::fprintf(stderr, "\r[%s] %3d%%  %.1f of %.1f s", bar, percent,
+                 double(done) / unitsPerSecond_, double(total_) / unitsPerSecond_);
     std::fflush(stderr);
 }
 

@@ -42,14 +42,20 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     const int channels = in.getChannels();
     const double rate = in.getSampleRate();
     if (channels < 1 || channels > 2)
-        return fail(job.input + ": " + std::to_string(channels) + " channels; only mono and stereo files are rendered");
-    if (in.getBits() > 32) return fail(job.input + ": " + std::to_string(in.getBits()) + "-bit samples are not supported");
+        return fail(job.input + ": " + std::to_string(channels) +
+                    " channels; only mono and stereo files are rendered");
+    if (in.getBits() > 32)
+        return fail(job.input + ": " + std::to_string(in.getBits()) +
+                    "-bit samples are not supported");
     if (rate < kMinRate || rate > kMaxRate || rate != std::floor(rate))
-        return fail(job.input + ": sample rate " + std::to_string(rate) + " Hz is outside 8000 .. 384000 Hz");
+        return fail(job.input + ": sample rate " + std::to_string(rate) +
+                    " Hz is outside 8000 .. 384000 Hz");
 
     const std::int64_t total = in.getTotalFrames();  // before any read can raise it
-    const std::int32_t block = job.blockSize > 0 ? job.blockSize : std::int32_t(std::lround(rate * 0.04));
-    if (block < 1 || block > kMaxBlock) return fail("block size must be 1 .. " + std::to_string(kMaxBlock));
+    const std::int32_t block =
+        job.blockSize > 0 ? job.blockSize : std::int32_t(std::lround(rate * 0.04));
+    if (block < 1 || block > kMaxBlock)
+        return fail("block size must be 1 .. " + std::to_string(kMaxBlock));
     const std::int32_t latency = std::max<std::int32_t>(0, host.prepare(rate, block, channels));
 
     // Two channels always: a mono input leaves the second input silent and
@@ -60,8 +66,8 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
 
     COutputFile output(job.output);
     audio::CWaveWriter writer;
-    if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels, containerBits(in.getBits()), block,
-                     true))
+    if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels,
+                     containerBits(in.getBits()), block, true))
         return fail("cannot write " + job.output + ": " + std::strerror(errno));
 
     CProgressBar progress(total, rate, job.progress);
@@ -71,7 +77,8 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
         // Only frames of the "data" chunk: whatever follows it is no audio here.
         const std::int32_t fromFile = std::int32_t(std::clamp<std::int64_t>(total - fed, 0, block));
         if (fromFile > 0) in.readAt(fed, inputs, 0, fromFile);
-        for (int c = 0; c < 2; ++c) std::fill(inputs[c] + (c < channels ? fromFile : 0), inputs[c] + block, 0.0f);
+        for (int c = 0; c < 2; ++c)
+            std::fill(inputs[c] + (c < channels ? fromFile : 0), inputs[c] + block, 0.0f);
         fed += block;
 
         const float unset = std::numeric_limits<float>::quiet_NaN();
@@ -81,7 +88,8 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
             return fail("the compressor does not run at " + std::to_string(int(rate)) + " Hz");
 
         const std::int64_t skip = std::clamp<std::int64_t>(latency - produced, 0, block);
-        const std::int32_t count = std::int32_t(std::min<std::int64_t>(block - skip, total - written));
+        const std::int32_t count =
+            std::int32_t(std::min<std::int64_t>(block - skip, total - written));
         if (count > 0 && !writer.write(outputs, std::int32_t(skip), count))
             return fail("cannot write " + job.output + ": " + std::strerror(errno));
         written += std::max(count, 0);

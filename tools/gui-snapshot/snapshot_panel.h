@@ -8,8 +8,8 @@ class CPanel;
 class CPopupPicture;
 
 struct SnapshotPanel {
-  CPanel* panel = nullptr;
-  CPopupPicture* popup = nullptr;
+    CPanel* panel = nullptr;
+    CPopupPicture* popup = nullptr;
 };
 
 // Builds the panel in parent (pictures registered first).

@@ -3,10 +3,10 @@
 #pragma once
 
 enum : int {
-  kSnapBackground = 9001,  // 615 x 312 panel background with labels
-  kSnapSwitch = 9002,      // 27 x 26: off above, on below
-  kSnapAbout = 9003,       // 420 x 220 popup picture
-  kSnapReadout = 9004,     // 53 x 12 readout background
+    kSnapBackground = 9001,  // 615 x 312 panel background with labels
+    kSnapSwitch = 9002,      // 27 x 26: off above, on below
+    kSnapAbout = 9003,       // 420 x 220 popup picture
+    kSnapReadout = 9004,     // 53 x 12 readout background
 };
 
 constexpr int kSnapWidth = 615;
