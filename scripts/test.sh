@@ -33,6 +33,9 @@ run_ctest() {
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
+step "code style"
+if bash scripts/check-format.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+
 step "build (warnings as errors)"
 if bash scripts/build.sh build -DCOMPRESSOR_WERROR=ON; then
   step "unit and gui tests"
