@@ -1,27 +1,28 @@
-// demo_palette.h: the colours the demo's own artwork shares with the
-// compressor panel, so toolbar, help text and icons read as one device:
-// an anthracite face, light engraved labels, the amber of the display grids
-// and the green of the active curves.
+// demo_palette.h: the colours of the demo's own artwork, taken from the one
+// palette of the program's pictures (art/palette.h), so toolbar, help pages
+// and icons read as part of the same device as the compressor panel.
 #pragma once
 
-#include "gui/colour.h"
+#include "resources/art/palette.h"
 
 namespace demo_palette {
 
-inline constexpr CRgb kFace{46, 49, 54};       // panel face
-inline constexpr CRgb kFaceLight{70, 74, 81};  // lit bevel edge
-inline constexpr CRgb kFaceDark{24, 26, 29};   // shadowed bevel edge
-inline constexpr CRgb kKey{60, 64, 70};        // a key at rest
-inline constexpr CRgb kKeyDown{34, 37, 41};    // a pressed key
-inline constexpr CRgb kLabel{214, 218, 224};   // engraved label text
-inline constexpr CRgb kLabelDim{150, 156, 164};
-inline constexpr CRgb kAmber{150, 100, 0};    // display grid
-inline constexpr CRgb kAmberLit{255, 176, 40};  // lit amber lamp
-inline constexpr CRgb kGreen{0, 200, 0};       // inactive curves
-inline constexpr CRgb kGreenLit{100, 255, 0};  // active band, readouts
-inline constexpr CRgb kDisplay{0, 0, 0};       // display background
-inline constexpr CRgb kPaper{238, 236, 228};   // help text background
-inline constexpr CRgb kInk{30, 32, 36};        // help text
-inline constexpr CRgb kInkHeading{110, 72, 0};  // help headings (dark amber)
+inline constexpr CRgb kFace = palette::kPlateBottom;          // plate
+inline constexpr CRgb kFaceLight = palette::kPlateEdgeLight;  // lit bevel edge
+inline constexpr CRgb kFaceDark = palette::kPlateEdgeDark;    // shadowed bevel edge
+inline constexpr CRgb kKey = palette::kMetalDark;             // a key at rest
+inline constexpr CRgb kKeyDown = palette::kRecess;            // a pressed key
+inline constexpr CRgb kLabel = palette::kLabel;
+inline constexpr CRgb kLabelDim = palette::kLabelDim;
+inline constexpr CRgb kAmber = palette::kAccent;           // display grid
+inline constexpr CRgb kAmberLit = palette::kAccentBright;  // lit amber
+inline constexpr CRgb kGreen = palette::kLitDim;           // inactive curves
+inline constexpr CRgb kGreenLit = palette::kLit;           // active band, readouts
+inline constexpr CRgb kDisplay = palette::kReadoutBack;    // display background
+inline constexpr CRgb kPlateTop = palette::kPlateTop;
+inline constexpr CRgb kPaper{238, 234,
+                             222};       // help text background (the lettering's cream, lighter)
+inline constexpr CRgb kInk{30, 32, 36};  // help text
+inline constexpr CRgb kInkHeading{110, 72, 0};  // help headings (the accent, darker)
 
 }  // namespace demo_palette

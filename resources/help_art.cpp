@@ -161,30 +161,29 @@ int layoutBody(Layout& layout, std::span<const help_text::Block> blocks, int ext
     int y = kHeaderHeight + 10;
     for (const help_text::Block& b : blocks) {
         switch (b.kind) {
-        case help_text::Kind::Title:
-        case help_text::Kind::Footer:
-            break;  // drawn by the page
-        case help_text::Kind::Subtitle:
-            y = layout.paragraph(kSubtitle, b.text, kMargin, right, y) + 6;
-            break;
-        case help_text::Kind::Heading:
-            y += 10 + extraPerHeading;
-            y = layout.paragraph(kHeading, b.text, kMargin, right, y);
-            if (layout.drawing && p) {  // an amber rule under the heading
-                p->setLineColour(kAmber);
-                p->moveTo(CPos(kMargin, y + 1));
-                p->lineTo(CPos(right, y + 1));
+            case help_text::Kind::Title:
+            case help_text::Kind::Footer: break;  // drawn by the page
+            case help_text::Kind::Subtitle:
+                y = layout.paragraph(kSubtitle, b.text, kMargin, right, y) + 6;
+                break;
+            case help_text::Kind::Heading:
+                y += 10 + extraPerHeading;
+                y = layout.paragraph(kHeading, b.text, kMargin, right, y);
+                if (layout.drawing && p) {  // an amber rule under the heading
+                    p->setLineColour(kAmber);
+                    p->moveTo(CPos(kMargin, y + 1));
+                    p->lineTo(CPos(right, y + 1));
+                }
+                y += 8;
+                break;
+            case help_text::Kind::Paragraph:
+                y = layout.paragraph(kBody, b.text, kMargin, right, y) + 4;
+                break;
+            case help_text::Kind::Item: {
+                layout.paragraph(kTerm, b.term, kMargin, kMargin + kTermWidth - 6, y);
+                y = layout.paragraph(kBody, b.text, kMargin + kTermWidth, right, y) + 3;
+                break;
             }
-            y += 8;
-            break;
-        case help_text::Kind::Paragraph:
-            y = layout.paragraph(kBody, b.text, kMargin, right, y) + 4;
-            break;
-        case help_text::Kind::Item: {
-            layout.paragraph(kTerm, b.term, kMargin, kMargin + kTermWidth - 6, y);
-            y = layout.paragraph(kBody, b.text, kMargin + kTermWidth, right, y) + 3;
-            break;
-        }
         }
     }
     return y;
@@ -217,8 +216,9 @@ void drawFlag(CPainter& page, const platform::Surface& flag, int areaX, const ch
     page.outlineBox(CBounds(fx - 2, fy - 2, fx + flag.width() + 1, fy + flag.height() + 1));
     page.selectFont(kFontSmall, 9);
     page.setTextColour(shown ? kGreenLit : kLabelDim);
-    page.drawText(label, CBounds(areaX, fy + flag.height() + 2, areaX + kFlagAreaWidth,
-                                 kFlagY + kFlagAreaHeight - 1),
+    page.drawText(label,
+                  CBounds(areaX, fy + flag.height() + 2, areaX + kFlagAreaWidth,
+                          kFlagY + kFlagAreaHeight - 1),
                   false, 1);
 }
 
@@ -267,8 +267,8 @@ HelpPage drawHelp(Language language) {
     p.lineTo(CPos(kHelpWidth, footerTop));
     p.selectFont(kFontSmall, 9);
     p.setTextColour(kLabelDim);
-    p.drawText(textOf(blocks, help_text::Kind::Footer), CBounds(0, footerTop + 1, kHelpWidth, height),
-               false, 1);
+    p.drawText(textOf(blocks, help_text::Kind::Footer),
+               CBounds(0, footerTop + 1, kHelpWidth, height), false, 1);
 
     page.bitmap = p.bitmap();
     return page;

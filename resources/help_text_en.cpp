@@ -19,8 +19,7 @@ constexpr Block kEnglish[] = {
      "Chooses another WAV file, starting in the folder Audio/Larkspur. The file plays at once. "
      "Accepted are PCM files, mono or stereo, 8 to 24 bit, 44.1 or 48 kHz; anything else is "
      "refused with a message, and playback stays off."},
-    {Kind::Item, "Stop (square)",
-     "Ends playback. The key stays down while the player is stopped."},
+    {Kind::Item, "Stop (square)", "Ends playback. The key stays down while the player is stopped."},
     {Kind::Item, "Play (triangle)",
      "Starts the file again from its beginning. The key stays down, lit green, while the file "
      "plays. Play while playing, or Stop while stopped, changes nothing."},

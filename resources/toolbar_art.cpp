@@ -52,26 +52,26 @@ void glyph(CPainter& p, Key key, CPos o, CRgb colour) {
     p.setPaintColour(colour);
     p.setLineColour(colour);
     switch (key) {
-    case Key::Open:  // a folder
-        polygon(p, {{5, 7}, {10, 7}, {11, 9}, {18, 9}, {18, 16}, {5, 16}}, o);
-        p.setPaintColour(kKeyDown);
-        polygon(p, {{6, 11}, {17, 11}, {17, 15}, {6, 15}}, o);
-        p.setPaintColour(colour);
-        polygon(p, {{7, 12}, {19, 12}, {17, 16}, {5, 16}}, o);
-        break;
-    case Key::Stop:  // a square
-        polygon(p, {{7, 6}, {16, 6}, {16, 15}, {7, 15}}, o);
-        break;
-    case Key::Play:  // a triangle pointing right
-        polygon(p, {{8, 5}, {17, 11}, {8, 17}}, o);
-        break;
-    case Key::Info:  // a lower-case i in a ring
-        p.setLineWidth(1);
-        p.outlineArc(CBounds(o.x + 4, o.y + 3, o.x + 18, o.y + 17), CPos(o.x + 18, o.y + 10),
-                     CPos(o.x + 18, o.y + 10));
-        polygon(p, {{10, 6}, {13, 6}, {13, 8}, {10, 8}}, o);
-        polygon(p, {{10, 9}, {13, 9}, {13, 15}, {10, 15}}, o);
-        break;
+        case Key::Open:  // a folder
+            polygon(p, {{5, 7}, {10, 7}, {11, 9}, {18, 9}, {18, 16}, {5, 16}}, o);
+            p.setPaintColour(kKeyDown);
+            polygon(p, {{6, 11}, {17, 11}, {17, 15}, {6, 15}}, o);
+            p.setPaintColour(colour);
+            polygon(p, {{7, 12}, {19, 12}, {17, 16}, {5, 16}}, o);
+            break;
+        case Key::Stop:  // a square
+            polygon(p, {{7, 6}, {16, 6}, {16, 15}, {7, 15}}, o);
+            break;
+        case Key::Play:  // a triangle pointing right
+            polygon(p, {{8, 5}, {17, 11}, {8, 17}}, o);
+            break;
+        case Key::Info:  // a lower-case i in a ring
+            p.setLineWidth(1);
+            p.outlineArc(CBounds(o.x + 4, o.y + 3, o.x + 18, o.y + 17), CPos(o.x + 18, o.y + 10),
+                         CPos(o.x + 18, o.y + 10));
+            polygon(p, {{10, 6}, {13, 6}, {13, 8}, {10, 8}}, o);
+            polygon(p, {{10, 9}, {13, 9}, {13, 15}, {10, 15}}, o);
+            break;
     }
 }
 

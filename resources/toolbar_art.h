@@ -12,8 +12,8 @@ namespace toolbar_art {
 enum class Key { Open, Stop, Play, Info };
 enum class Switch { Bypass, Preset };
 
-platform::Surface drawBackground();   // 800 x 31
-platform::Surface drawKey(Key key);   // 23 x 44
+platform::Surface drawBackground();          // 800 x 31
+platform::Surface drawKey(Key key);          // 23 x 44
 platform::Surface drawSwitch(Switch which);  // 34 x 28
 
 }  // namespace toolbar_art

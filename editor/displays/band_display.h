@@ -1,0 +1,189 @@
+// band_display.h: CBandDisplay, the Frequency Bands box: one to maxBands bands
+// as rounded tabs over a logarithmic frequency axis, a handle on every border
+// and a gain handle on top of every band.
+//
+// Interface summary (GUI thread):
+//   CBandDisplay(bounds, listener, tag, maxBands, sampleRate, background)
+//   setGridColour, setBandColour, setActiveColour
+//   setGainRange(minDb, maxDb)     gain axis and scale
+//   setSampleRate(rate)            top of the range = rate / 2; borders set again
+//   setShowActive(flag), setSolo(flag)
+//   setActiveBand(band)            -1 for none
+//   setBandCount(count, reset)     1 .. maxBands, other counts ignored
+//   setAddRemoveEnabled(flag)      outer border drags add and remove bands
+//   setPinOuterBorders(flag)       borders 0 and bandCount stay at the range's ends
+//   resetLayout()                  evenly spaced borders, 0 dB
+//   setBandGain(band, dB), getBandGain(band)
+//   setBorder(b, log2Hz), setBorderFrequency(b, Hz), getBorder(b), getBorderFrequency(b)
+//   setBorders(values, count)      borders 1 .. count at once (from a program):
+//                                  all stored, then clamped once, low to high
+//   defaultBorder(b)
+//   takeChangeCode()               the code of the last notification, then 0
+//   bandCount(), activeBand()      read by the editor after a notification
+//   wheel(painter, where, delta, fine)  mouse wheel over a gain handle: 0.5 dB a
+//                                  notch (delta 120), 0.1 dB when fine; true if taken
+//
+// Change codes (stored before every valueChanged):
+//   kBorderMoved  + border   (0 .. bandCount)
+//   kGainChanged  + band     (that band is now active)
+//   kBandClicked  + band     (now active)
+//   kCountChanged + side     (kAddedBelow, kAddedAbove, kRemovedFirst, kRemovedLast)
+//
+// Fine drags (Control) keep their own offset from where the fine move began,
+// so an echo of the value rounded by the parameter does not swallow them.
+#pragma once
+
+#include <string>
+
+#include "dsp/value_scale.h"
+#include "gui/colour.h"
+#include "gui/editor_widget.h"
+#include "gui/modifier_keys.h"
+
+class CDisplayAxis;
+class CDisplayGrid;
+class CPicture;
+class CValueReadout;
+class CWidgetListener;
+
+class CBandDisplay : public CEditorWidget, public CModifierKeys {
+public:
+    enum : int {
+        kBorderMoved = 16,
+        kGainChanged = 32,
+        kBandClicked = 64,
+        kCountChanged = 128,
+    };
+    enum : int { kRemovedFirst = 1, kRemovedLast = 2, kAddedBelow = 3, kAddedAbove = 4 };
+    static constexpr int kMaxBandLimit = 16;  // capacity of the fixed arrays
+
+    CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int tag, int maxBands,
+                 int sampleRate, CPicture* background);
+    ~CBandDisplay() override;
+
+    void draw(CPainter& p) override;
+    void mouse(CPainter& p, const CPos& where) override;
+    void update(CPainter& p) override;
+
+    void setGridColour(CRgb colour);
+    void setBandColour(CRgb colour) { bandColour_ = colour; }
+    void setActiveColour(CRgb colour) { activeColour_ = colour; }
+    void setGainRange(float minGain, float maxGain);
+    void setSampleRate(int rate);
+    void setShowActive(bool flag);
+    void setActiveBand(int band);
+    void setBandCount(int count, bool reset);
+    void setSolo(bool flag);
+    void setAddRemoveEnabled(bool flag) { addRemoveEnabled_ = flag ? 1 : 0; }
+    void setPinOuterBorders(bool flag) { pinOuterBorders_ = flag ? 1 : 0; }
+    void resetLayout();
+    void setBandGain(int band, float dB);
+    void setBorder(int b, float value);
+    void setBorderFrequency(int b, float hz);
+    void setBorders(const float* values, int count);
+    float getBorder(int b) const;
+    float getBorderFrequency(int b) const;
+    float getBandGain(int band) const;
+    float defaultBorder(int b) const;
+    int takeChangeCode();
+
+    bool wheel(CPainter& p, const CPos& where, int delta, bool fine);
+
+    int bandCount() const { return bandCount_; }
+    int activeBand() const { return activeBand_; }
+    int maxBands() const { return maxBands_; }
+    int sampleRate() const { return sampleRate_; }
+    int changeCode() const { return changeCode_; }
+    bool isDirty() const { return dirty_ != 0; }
+    bool isDragging() const { return dragging_ != 0; }
+    bool isSolo() const { return solo_ != 0; }
+    int dragHandle() const { return dragHandle_; }
+    float minFrequency() const { return minFrequency_; }
+    float maxFrequency() const { return maxFrequency_; }
+    float minGain() const { return minGain_; }
+    float maxGain() const { return maxGain_; }
+    CPos borderHandle(int b) const;
+    CPos gainHandle(int band) const;
+    const CBounds& plotBounds() const { return plotBounds_; }
+    const CBounds& areaBounds() const { return areaBounds_; }
+    const CDisplayAxis& xAxis() const { return *xAxis_; }
+    const CDisplayAxis& yAxis() const { return *yAxis_; }
+    const CValueReadout& readout() const { return *readout_; }
+    const char* readoutText() const { return readoutText_; }
+    CRgb gridColour() const { return gridColour_; }
+    CRgb bandColour() const { return bandColour_; }
+    CRgb activeColour() const { return activeColour_; }
+
+    static constexpr CRgb kHandleFrame{100, 100, 100};
+    static constexpr CRgb kHandleFill{200, 200, 200};
+    static constexpr CRgb kReadoutColour{250, 250, 0};
+
+private:
+    void recompute();
+    void rebuildScales();
+    void refreshGrid();
+    void track(int x, int y, int lastX, int lastY);
+    void setBorderFromPoint(int b, int x, int y);
+    void addBand(int side);
+    void removeBand(int side);
+    void notify(CPainter& p, int code);
+    void setReadoutForGain(int band);
+    void setReadoutForBorder(int b);
+    void drawTab(CPainter& p, int band);
+    void drawHandles(CPainter& p, int band);
+    void drawHandle(CPainter& p, CPos at, const CPos* shape);
+    float clampBorder(int b, float v, float below, float above) const;
+    int gainPixel(float dB) const;
+    bool validBorder(int b) const { return b >= 0 && b <= bandCount_; }
+    bool validBand(int band) const { return band >= 0 && band < bandCount_; }
+    int handleCount() const { return 2 * bandCount_ + 1; }
+
+    CPicture* background_;
+    dsp::CValueScale* xScale_;
+    dsp::CValueScale* yScale_;
+    CDisplayAxis* xAxis_;
+    CDisplayAxis* yAxis_;
+    CValueReadout* readout_;
+    CDisplayGrid* grid_;
+    CPos borderHandles_[kMaxBandLimit + 1];
+    CPos gainHandles_[kMaxBandLimit + 1];
+    CBounds hitBoxes_[2 * kMaxBandLimit + 1];
+    CBounds plotBounds_;
+    CBounds areaBounds_;
+    CBounds xAxisBounds_;
+    CBounds yAxisBounds_;
+    CRgb backgroundColour_{0, 0, 0};
+    CRgb bandColour_{0, 200, 0};
+    CRgb activeColour_{100, 255, 0};
+    CRgb handleFrameColour_ = kHandleFrame;
+    CRgb handleFillColour_ = kHandleFill;
+    CRgb readoutColour_ = kReadoutColour;
+    CRgb gridColour_{10, 40, 30};
+    CPainter* trackingPainter_ = nullptr;
+    float minFrequency_ = 25.0f;
+    float maxFrequency_;
+    float minBorderGap_ = 0.5f;
+    float minGain_ = -20.0f;
+    float maxGain_ = 20.0f;
+    float borders_[kMaxBandLimit + 1] = {};
+    float gains_[kMaxBandLimit] = {};
+    int sampleRate_;
+    int maxBands_;
+    int bandCount_;
+    int activeBand_ = -1;
+    int edgeMargin_ = 10;
+    int dragHandle_ = -1;
+    int changeCode_ = 0;
+    char readoutText_[64] = {};
+    int16_t moved_ = 0;
+    int16_t dirty_ = 0;
+    int16_t addRemoveEnabled_ = 0;
+    int16_t pinOuterBorders_ = 0;
+    int16_t showActive_ = 0;
+    int16_t dragging_ = 0;
+    int16_t solo_ = 0;
+    // Fine (Control) drag: the value where it began and the pixels moved since.
+    bool fineActive_ = false;
+    float fineBase_ = 0.0f;
+    int fineTravel_ = 0;
+};

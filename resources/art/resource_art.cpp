@@ -1,0 +1,63 @@
+// resource_art.cpp: the table of the program's pictures.
+#include "resources/art/resource_art.h"
+
+#include "resources/art/art_canvas.h"
+#include "resources/art/panel_pictures.h"
+#include "resources/demo_art.h"
+#include "resources/demo_resource_ids.h"
+#include "resources/panel_layout.h"
+
+namespace pl = panel_layout;
+namespace dr = demo_resources;
+
+namespace {
+
+constexpr platform::ResourceKind kBitmap = platform::ResourceKind::Bitmap;
+
+// The compressor panel's pictures; the demo's toolbar, help bitmaps and
+// icons join this table the same way.
+constexpr ResourceArt kArt[] = {
+    {kBitmap, pl::kPanelPicture, "panel", pl::kPanelWidth, pl::kPanelHeight, kBlack,
+     &drawPanelPicture},
+    {kBitmap, pl::kAboutPicture, "about", pl::kAboutWidth, pl::kAboutHeight, kBlack,
+     &drawAboutPicture},
+    {kBitmap, pl::kPointerPicture, "knob-pointer", pl::kPointerSize, pl::kPointerSize, kWhite,
+     &drawPointerPicture},
+    {kBitmap, pl::kSwitchPicture, "switch", pl::kSwitchWidth, 2 * pl::kSwitchHeight, kBlack,
+     &drawSwitchPicture},
+    {kBitmap, pl::kReadoutPicture, "readout", pl::kReadoutWidth, pl::kReadoutHeight, kBlack,
+     &drawReadoutPicture},
+    // The demo program's toolbar, help pages and icons.
+    {kBitmap, dr::kBypassBitmap, "bypass", dr::kSwitchWidth, 2 * dr::kSwitchHeight, kBlack,
+     &demo_art::drawBypass},
+    {kBitmap, dr::kPresetBitmap, "preset", dr::kSwitchWidth, 2 * dr::kSwitchHeight, kBlack,
+     &demo_art::drawPreset},
+    {kBitmap, dr::kPlayBitmap, "play", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
+     &demo_art::drawPlay},
+    {kBitmap, dr::kStopBitmap, "stop", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
+     &demo_art::drawStop},
+    {kBitmap, dr::kToolbarBitmap, "toolbar", dr::kToolbarWidth, dr::kToolbarHeight, kBlack,
+     &demo_art::drawToolbar},
+    {kBitmap, dr::kOpenBitmap, "open", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
+     &demo_art::drawOpen},
+    {kBitmap, dr::kInfoBitmap, "info", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
+     &demo_art::drawInfo},
+    {kBitmap, dr::kGermanHelpBitmap, "help-de", dr::kHelpWidth, dr::kGermanHelpHeight, kBlack,
+     &demo_art::drawGermanHelp},
+    {kBitmap, dr::kEnglishHelpBitmap, "help-en", dr::kHelpWidth, dr::kEnglishHelpHeight, kBlack,
+     &demo_art::drawEnglishHelp},
+    {platform::ResourceKind::Icon, dr::kLargeIcon, "icon", dr::kLargeIconSize, dr::kLargeIconSize,
+     kBlack, &demo_art::drawLargeIcon},
+    {platform::ResourceKind::Icon, dr::kSmallIcon, "icon-small", dr::kSmallIconSize,
+     dr::kSmallIconSize, kBlack, &demo_art::drawSmallIcon},
+};
+
+}  // namespace
+
+std::span<const ResourceArt> resourceArt() { return kArt; }
+
+platform::Surface renderResource(const ResourceArt& art) {
+    CArtCanvas canvas(art.width, art.height, art.background);
+    art.draw(canvas);
+    return canvas.pixels();
+}
