@@ -31,10 +31,9 @@ void CArtCanvas::blend(int x, int y, CRgb colour, float alpha) {
     if (!painter_.bitmap().contains(x, y) || alpha <= 0.0f) return;
     alpha = std::min(alpha, 1.0f);
     const CRgb under = pixel(x, y);
-    painter_.setPixel(CPos(x, y),
-                      CRgb(mixByte(under.red, colour.red, alpha),
-                           mixByte(under.green, colour.green, alpha),
-                           mixByte(under.blue, colour.blue, alpha)));
+    painter_.setPixel(CPos(x, y), CRgb(mixByte(under.red, colour.red, alpha),
+                                       mixByte(under.green, colour.green, alpha),
+                                       mixByte(under.blue, colour.blue, alpha)));
 }
 
 void CArtCanvas::fill(CBounds area, CRgb colour) {
@@ -72,8 +71,8 @@ void CArtCanvas::bevel(CBounds area, CRgb light, CRgb dark, int width) {
 
 void CArtCanvas::recess(CBounds area, CRgb inside) {
     fill(area, inside);
-    bevel(CBounds(area.left - 1, area.top - 1, area.right + 1, area.bottom + 1),
-          CRgb(6, 6, 7), palette::kRecessLight);
+    bevel(CBounds(area.left - 1, area.top - 1, area.right + 1, area.bottom + 1), CRgb(6, 6, 7),
+          palette::kRecessLight);
 }
 
 void CArtCanvas::disc(float cx, float cy, float radius,
@@ -96,7 +95,8 @@ void CArtCanvas::disc(float cx, float cy, float radius,
 }
 
 void CArtCanvas::disc(float cx, float cy, float radius, CRgb colour, float alpha) {
-    disc(cx, cy, radius, [colour](float, float) { return colour; }, alpha);
+    disc(
+        cx, cy, radius, [colour](float, float) { return colour; }, alpha);
 }
 
 void CArtCanvas::ring(float cx, float cy, float inner, float outer, CRgb colour, float alpha) {

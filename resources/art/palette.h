@@ -24,7 +24,7 @@ inline constexpr CRgb kLabelDim{150, 148, 140};
 // Accent and the displays' colours.
 inline constexpr CRgb kAccent{150, 100, 0};  // also the grid colour
 inline constexpr CRgb kAccentBright{232, 160, 40};
-inline constexpr CRgb kLit{100, 255, 0};  // active band, readout text
+inline constexpr CRgb kLit{100, 255, 0};   // active band, readout text
 inline constexpr CRgb kLitDim{0, 200, 0};  // inactive bands and curves
 inline constexpr CRgb kUnlit{22, 48, 14};
 inline constexpr CRgb kReadoutBack{0, 0, 0};

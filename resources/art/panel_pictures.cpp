@@ -204,7 +204,8 @@ void drawPanelPicture(CArtCanvas& c) {
     const char* bandsTitle = "Frequency Bands";
     const int titleWidth = c.textWidth(bandsTitle, kFontArialBold, 13);
     const CBounds solo = pl::switchBounds(pl::kSolo);
-    c.label(bandsTitle, CBounds(bands.right - titleWidth - 2, solo.top - 2, bands.right, solo.bottom + 1),
+    c.label(bandsTitle,
+            CBounds(bands.right - titleWidth - 2, solo.top - 2, bands.right, solo.bottom + 1),
             kFontArialBold, 13, palette::kLabel, 2);
     CPainter& p = c.painter();
     p.setLineColour(palette::kAccent);
@@ -302,8 +303,7 @@ void drawSwitchPicture(CArtCanvas& c) {
             c.fill(CBounds(glass.left + 1, glass.top, glass.right - 1, glass.top + 1),
                    CRgb(200, 255, 160));
             for (int x = glass.left; x < glass.right; ++x)  // a soft glow above and below
-                for (int y : {lamp.top - 1, lamp.bottom})
-                    c.blend(x, y, palette::kLit, 0.35f);
+                for (int y : {lamp.top - 1, lamp.bottom}) c.blend(x, y, palette::kLit, 0.35f);
         }
     }
 }

@@ -45,8 +45,9 @@ bool writeSource(const std::string& path, const std::vector<std::vector<unsigned
             std::fprintf(f, "%s%u,", k % 24 == 0 ? "\n" : "", unsigned(pngs[i][k]));
         std::fprintf(f, "\n};\n\n");
     }
-    std::fprintf(f, "}  // namespace\n\nvoid registerEmbeddedResources() {\n"
-                    "    static std::once_flag once;\n    std::call_once(once, [] {\n");
+    std::fprintf(f,
+                 "}  // namespace\n\nvoid registerEmbeddedResources() {\n"
+                 "    static std::once_flag once;\n    std::call_once(once, [] {\n");
     for (std::size_t i = 0; i < art.size(); ++i)
         std::fprintf(f,
                      "        platform::registerResourcePng(platform::ResourceKind::%s, %d, "
