@@ -8,6 +8,7 @@
 #include <new>
 
 #include "gui/painter.h"
+#include "gui/panel_editor.h"
 #include "gui/picture.h"
 #include "platform/draw_context.h"
 #include "platform/window.h"
@@ -176,6 +177,24 @@ void CPanel::onButtonDown(platform::LParam lparam) {
     platform::releaseDC(window_, context);
 }
 
+bool CPanel::onMouseWheel(platform::WParam wparam, platform::LParam lparam) {
+    if (!editor_ || !window_) return false;
+    platform::Point at{static_cast<int16_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
+                       static_cast<int16_t>(platform::highWord(static_cast<uintptr_t>(lparam)))};
+    if (!platform::screenToClient(window_, at)) return false;
+    const int delta = static_cast<int16_t>(platform::highWord(wparam));
+    const bool fine = (platform::lowWord(wparam) & platform::kMouseControl) != 0;
+    platform::DrawContext* context = platform::getDC(window_);
+    if (!context) return false;
+    bool taken = false;
+    {
+        CPainter painter(this, context, window_);
+        taken = editor_->mouseWheel(painter, CPos(at.x, at.y), delta, fine);
+    }
+    platform::releaseDC(window_, context);
+    return taken;
+}
+
 void CPanel::onDestroy() {
     open_ = false;
     parentWindow_ = nullptr;
@@ -192,6 +211,9 @@ platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_
             case platform::kMsgLeftButtonDown:
             case platform::kMsgRightButtonDown: panel->onButtonDown(lparam); break;
             case platform::kMsgDestroy: panel->onDestroy(); break;
+            case platform::kMsgMouseWheel:
+                if (panel->onMouseWheel(wparam, lparam)) return 0;
+                break;
             default: break;
         }
     }

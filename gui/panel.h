@@ -61,6 +61,8 @@ public:
 private:
     void onPaint();
     void onButtonDown(platform::LParam lparam);
+    // The wheel goes to the editor (lparam: screen position); false if not taken.
+    bool onMouseWheel(platform::WParam wparam, platform::LParam lparam);
     void onDestroy();
 
     CPanelEditor* editor_;

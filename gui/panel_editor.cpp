@@ -45,6 +45,14 @@ float CPanelEditor::getDefaultValue(CParamWidget* widget) {
     return 0.0f;
 }
 
+bool CPanelEditor::mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) {
+    (void)p;
+    (void)where;
+    (void)delta;
+    (void)fine;
+    return false;
+}
+
 void CPanelEditor::doIdle() {
     const uint32_t now = gui::currentTicks();
     // Difference, not sum: stays right when the counter wraps.

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "effect/editor.h"
+#include "gui/geometry.h"
 
+class CPainter;
 class CPanel;
 
 class CPanelEditor : public CEditor {
@@ -29,6 +31,10 @@ public:
     void idle() override;
     void setParameter(int32_t index, float value) override;
     float getDefaultValue(CParamWidget* widget) override;
+    // The mouse wheel over the panel at where (panel coordinates), delta in
+    // 120ths of a notch, fine with Control held; true if a widget took it.
+    // The base takes nothing.
+    virtual bool mouseWheel(CPainter& p, const CPos& where, int delta, bool fine);
 
     // Asks the host for idle time, at most once every kIdleIntervalMs.
     void doIdle();

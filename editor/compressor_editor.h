@@ -1,0 +1,110 @@
+// compressor_editor.h: CCompressorEditor, the compressor's panel and its
+// wiring to the parameters.
+//
+// The effect echoes every parameter change to setParameter, whatever its
+// origin, and the editor moves its widgets; widget changes come in through
+// valueChanged and go to the effect. The editor keeps its own copy of the
+// five band curves (parameter 15), which it shares with the Characteristic
+// display.
+//
+// What the editor reads of the parameter set on the GUI thread, while the
+// audio thread works on it:
+//   - number values: single atomic floats (never torn);
+//   - the curves: only whole copies (getData / setData, or what a program
+//     hands over in setParameterData); never a pointer into the set;
+//   - the meter ("Peak"): only between raising and lowering readerCount, then
+//     peakTaken = 1 (the audio side refreshes it only while nobody reads).
+// Band counts and the active band are read the engine's way: truncated,
+// counts below 1 ignored, above 5 taken as 5.
+//
+// Additional virtual operations after CPanelEditor's: setParameterData,
+// sampleRateChanged (declared by the editor protocol).
+#pragma once
+
+#include <cstdint>
+
+#include "effect/program_chunk.h"
+#include "gui/panel_editor.h"
+#include "gui/widget_listener.h"
+
+class CBandDisplay;
+class CCurveDisplay;
+class COutputDial;
+class CParamSet;
+class CPictureSet;
+class CPopupPicture;
+class CToggleSwitch;
+class CValueDisplay;
+
+class CCompressorEditor : public CPanelEditor, public CWidgetListener {
+public:
+    static constexpr int kMaxBands = 5;
+    static constexpr int kIdleIntervalMs = 17;  // the least time between two idle passes
+    static constexpr int kCoarseStep = 5;       // dial positions per angle step: 0.5 dB
+    static constexpr int kCurvesSize = int(kCurveBands * sizeof(BandCurveRecord));  // 1300
+
+    CCompressorEditor(CEffect* effect, CParamSet* paramSet);
+    ~CCompressorEditor() override;
+
+    int32_t open(void* window) override;
+    void close() override;
+    void idle() override;
+    void setParameter(int32_t index, float value) override;
+    float getDefaultValue(CParamWidget* widget) override;
+    void setParameterData(int32_t index, const void* data, int32_t size, int32_t flags) override;
+    void sampleRateChanged(float rate) override;
+    bool mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) override;
+
+    void valueChanged(CPainter& p, CParamWidget* widget) override;
+
+    // Widgets while open (null otherwise).
+    CPopupPicture* aboutPopup() const { return aboutPopup_; }
+    CToggleSwitch* soloSwitch() const { return soloSwitch_; }
+    CToggleSwitch* classicSwitch() const { return classicSwitch_; }
+    CToggleSwitch* complexSwitch() const { return complexSwitch_; }
+    CToggleSwitch* softClipSwitch() const { return softClipSwitch_; }
+    COutputDial* outputDial() const { return outputDial_; }
+    CValueDisplay* outputReadout() const { return outputReadout_; }
+    CBandDisplay* bandsDisplay() const { return bandsDisplay_; }
+    CCurveDisplay* curveDisplay() const { return curveDisplay_; }
+
+    const BandCurveRecord* curves() const { return curves_; }
+    float sampleRate() const { return sampleRate_; }
+    int activeBand() const { return activeBand_; }
+    int bandCount() const { return bandCount_; }
+    bool isOpen() const { return opened_; }
+
+    // "%.1f dB" of the Gain value in dB.
+    static void gainText(float value, char* text);
+    // Lets the next idle pass run at once (tests; the interval is process-wide).
+    static void resetIdleClock();
+
+private:
+    void bandsChanged(CPainter& p);
+    void resetCurve(int band);
+    void pushAllBands();
+    void pullBackTopBorder();
+    void applyProgramBorders();
+    void setActiveBandOnDisplays();
+    int displayActiveBand() const;
+
+    CParamSet* paramSet_;
+    CPopupPicture* aboutPopup_ = nullptr;
+    CToggleSwitch* soloSwitch_ = nullptr;
+    CToggleSwitch* classicSwitch_ = nullptr;
+    CToggleSwitch* complexSwitch_ = nullptr;
+    CToggleSwitch* softClipSwitch_ = nullptr;
+    COutputDial* outputDial_ = nullptr;
+    CValueDisplay* outputReadout_ = nullptr;
+    CPictureSet* pictures_ = nullptr;
+    CBandDisplay* bandsDisplay_ = nullptr;
+    CCurveDisplay* curveDisplay_ = nullptr;
+    BandCurveRecord* curves_;
+    float sampleRate_ = 44100.0f;
+    int activeBand_ = 0;
+    int bandCount_ = 0;
+    bool opened_ = false;
+    // Set while the editor's own change goes through the effect: the echo
+    // must not move the widget the user is moving.
+    int ownChange_ = 0;
+};
