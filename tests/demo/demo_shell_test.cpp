@@ -53,6 +53,8 @@ TEST_F(DemoStart, OpensBothWindowsPlaysAndShowsPlayPressed) {
     EXPECT_TRUE(shows(pixels, 5, 4, kOpenBitmap, kKeyWidth, kKeyHeight, 0));
     EXPECT_TRUE(shows(pixels, 1, 32, kBypassBitmap, kSwitchWidth, kSwitchHeight, 0));
     EXPECT_EQ(pixels.at(300, 40), 0u);  // black below the toolbar strip
+    // For a look at both windows: test-files/DemoStart/.../screen.png
+    EXPECT_TRUE(platform::headless::writeScreenshot((testwav::testFolder() / "screen.png").string()));
 }
 
 EffectDescriptor* noEffect(HostCallback) { return nullptr; }
