@@ -36,8 +36,8 @@ constexpr ButtonPlace kPreset{579, 32, kSwitchWidth, kSwitchHeight, kPresetBitma
 constexpr platform::Point kPresetMenuCorner{613, 46};  // the menu's top right, client pixels
 
 std::unique_ptr<CToolButton> makeButton(const ButtonPlace& b, platform::DrawContext* target) {
-    return std::make_unique<CToolButton>(b.x, b.y, b.width, b.height, platform::findBitmap(b.bitmap),
-                                         target, 0, 0, b.pressedOffset);
+    return std::make_unique<CToolButton>(
+        b.x, b.y, b.width, b.height, platform::findBitmap(b.bitmap), target, 0, 0, b.pressedOffset);
 }
 
 }  // namespace
@@ -171,19 +171,19 @@ CDemoWnd::LResult CDemoWnd::onLeftButtonDown(WindowHandle, std::uint32_t, WParam
 CDemoWnd::LResult CDemoWnd::onKeyDown(WindowHandle, std::uint32_t, WParam wp, LParam) {
     aimContext();
     switch (static_cast<std::uint32_t>(wp)) {
-    case platform::kKeyReturn:
-        if (!playing) play();
-        break;
-    case platform::kKeySpace:
-        if (playing)
-            stop();
-        else
-            play();
-        break;
-    case platform::kKeyNumpad0:
-        if (playing) stop();
-        break;
-    default: break;
+        case platform::kKeyReturn:
+            if (!playing) play();
+            break;
+        case platform::kKeySpace:
+            if (playing)
+                stop();
+            else
+                play();
+            break;
+        case platform::kKeyNumpad0:
+            if (playing) stop();
+            break;
+        default: break;
     }
     return 0;
 }
@@ -266,8 +266,8 @@ void CDemoWnd::stop() {
 
 void CDemoWnd::startPlayer(void*, CPlugWnd* plug) {
     plugWindow = plug;
-    player = std::make_unique<audio::CPlayer>(
-        plug, playerTiming ? *playerTiming : audio::PlayerTiming());
+    player = std::make_unique<audio::CPlayer>(plug,
+                                              playerTiming ? *playerTiming : audio::PlayerTiming());
     player->setEndNotification(window, platform::kMsgUser);
     started = true;
 

@@ -42,12 +42,18 @@ public:
     ~CDemoWnd() override;
 
     bool create(platform::WindowHandle parent) override;
-    LResult onDestroy(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onCommand(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onUser(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onPaint(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onKeyDown(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onLeftButtonDown(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
+    LResult onDestroy(WindowHandle window, std::uint32_t message, WParam wparam,
+                      LParam lparam) override;
+    LResult onCommand(WindowHandle window, std::uint32_t message, WParam wparam,
+                      LParam lparam) override;
+    LResult onUser(WindowHandle window, std::uint32_t message, WParam wparam,
+                   LParam lparam) override;
+    LResult onPaint(WindowHandle window, std::uint32_t message, WParam wparam,
+                    LParam lparam) override;
+    LResult onKeyDown(WindowHandle window, std::uint32_t message, WParam wparam,
+                      LParam lparam) override;
+    LResult onLeftButtonDown(WindowHandle window, std::uint32_t message, WParam wparam,
+                             LParam lparam) override;
 
     // Creates the player, loads the default file and starts it.
     virtual void startPlayer(void* instance, CPlugWnd* plugWindow);

@@ -42,11 +42,10 @@ bool CInfoWnd::create(platform::WindowHandle parentWindow) {
         wc.smallIconId = kSmallIcon;
         platform::registerWindowClass(wc);
     }
-    attach(platform::createWindow(
-        "CINFOWND", "Compressor Info",
-        platform::kStyleClipChildren | platform::kStyleClipSiblings | platform::kStyleVScroll |
-            platform::kStyleSysMenu,
-        0x40300, 0, 0, 0, 0, parentWindow));
+    attach(platform::createWindow("CINFOWND", "Compressor Info",
+                                  platform::kStyleClipChildren | platform::kStyleClipSiblings |
+                                      platform::kStyleVScroll | platform::kStyleSysMenu,
+                                  0x40300, 0, 0, 0, 0, parentWindow));
     if (!window) return false;
     german = 0;
 
@@ -64,8 +63,8 @@ bool CInfoWnd::create(platform::WindowHandle parentWindow) {
     screenWidth = platform::screenWidth();
     windowHeight = platform::screenHeight() / 2;
     visibleHeight = windowHeight - kCaptionAndBorders;
-    platform::moveWindow(window, screenWidth - englishWidth - 70, 0, englishWidth + 25, windowHeight,
-                         false);
+    platform::moveWindow(window, screenWidth - englishWidth - 70, 0, englishWidth + 25,
+                         windowHeight, false);
 
     germanFlag = std::make_unique<CToolButton>(kGermanFlagX, kFlagY, kFlagAreaWidth,
                                                kFlagAreaHeight, nullptr, dc, 0, 0, 0);
@@ -79,7 +78,8 @@ bool CInfoWnd::create(platform::WindowHandle parentWindow) {
 int CInfoWnd::topRow() const {
     const int height = german ? germanHeight : englishHeight;
     // Widened: the product can pass 32 bits for a very tall bitmap.
-    return static_cast<int>(static_cast<long long>(height - visibleHeight) * scrollPos / kScrollMax);
+    return static_cast<int>(static_cast<long long>(height - visibleHeight) * scrollPos /
+                            kScrollMax);
 }
 
 void CInfoWnd::copyText() {
@@ -116,27 +116,28 @@ CInfoWnd::LResult CInfoWnd::onVScroll(WindowHandle w, std::uint32_t m, WParam wp
     const std::uint32_t code = platform::lowWord(wp);
     const int position = static_cast<std::int16_t>(platform::highWord(wp));
     switch (code) {
-    case platform::kScrollLineUp:
-        if (scrollPos > 0) --scrollPos;
-        break;
-    case platform::kScrollLineDown:
-        if (scrollPos < kScrollMax) ++scrollPos;
-        break;
-    case platform::kScrollPageUp: scrollPos = std::max(scrollPos - 10, 0); break;
-    case platform::kScrollPageDown: scrollPos = std::min(scrollPos + 10, kScrollMax); break;
-    case platform::kScrollThumbPosition:
-    case platform::kScrollThumbTrack:
-        // A thumb position outside the range would show rows past the bitmap.
-        scrollPos = std::clamp(position, 0, kScrollMax);
-        break;
-    default: break;
+        case platform::kScrollLineUp:
+            if (scrollPos > 0) --scrollPos;
+            break;
+        case platform::kScrollLineDown:
+            if (scrollPos < kScrollMax) ++scrollPos;
+            break;
+        case platform::kScrollPageUp: scrollPos = std::max(scrollPos - 10, 0); break;
+        case platform::kScrollPageDown: scrollPos = std::min(scrollPos + 10, kScrollMax); break;
+        case platform::kScrollThumbPosition:
+        case platform::kScrollThumbTrack:
+            // A thumb position outside the range would show rows past the bitmap.
+            scrollPos = std::clamp(position, 0, kScrollMax);
+            break;
+        default: break;
     }
     platform::setScrollPos(w, scrollPos, true);
     copyText();
     return platform::defaultWindowProcedure(w, m, wp, lp);
 }
 
-CInfoWnd::LResult CInfoWnd::onLeftButtonDown(WindowHandle w, std::uint32_t m, WParam wp, LParam lp) {
+CInfoWnd::LResult CInfoWnd::onLeftButtonDown(WindowHandle w, std::uint32_t m, WParam wp,
+                                             LParam lp) {
     const int x = static_cast<int>(platform::lowWord(static_cast<std::uintptr_t>(lp)));
     const int y = static_cast<int>(platform::highWord(static_cast<std::uintptr_t>(lp))) + topRow();
     if (germanFlag && germanFlag->hitTest(x, y) && !german) {

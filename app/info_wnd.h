@@ -22,10 +22,14 @@ public:
     ~CInfoWnd() override;
 
     bool create(platform::WindowHandle parent) override;
-    LResult onPaint(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onVScroll(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onLeftButtonDown(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
-    LResult onDestroy(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) override;
+    LResult onPaint(WindowHandle window, std::uint32_t message, WParam wparam,
+                    LParam lparam) override;
+    LResult onVScroll(WindowHandle window, std::uint32_t message, WParam wparam,
+                      LParam lparam) override;
+    LResult onLeftButtonDown(WindowHandle window, std::uint32_t message, WParam wparam,
+                             LParam lparam) override;
+    LResult onDestroy(WindowHandle window, std::uint32_t message, WParam wparam,
+                      LParam lparam) override;
 
     // --- for the main window and tests ---
     bool showsGerman() const { return german != 0; }

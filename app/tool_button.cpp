@@ -4,8 +4,15 @@ namespace app {
 
 CToolButton::CToolButton(int px, int py, int w, int h, const platform::Surface* source,
                          platform::DrawContext* target, int sx, int sy, int offset)
-    : x(px), y(py), width(w), height(h), sourceDC(source), targetDC(target), sourceX(sx),
-      sourceY(sy), pressedOffset(offset) {}
+    : x(px),
+      y(py),
+      width(w),
+      height(h),
+      sourceDC(source),
+      targetDC(target),
+      sourceX(sx),
+      sourceY(sy),
+      pressedOffset(offset) {}
 
 void CToolButton::draw(bool pressed) const {
     if (!sourceDC || !targetDC) return;

@@ -54,7 +54,8 @@ TEST_F(DemoStart, OpensBothWindowsPlaysAndShowsPlayPressed) {
     EXPECT_TRUE(shows(pixels, 1, 32, kBypassBitmap, kSwitchWidth, kSwitchHeight, 0));
     EXPECT_EQ(pixels.at(300, 40), 0u);  // black below the toolbar strip
     // For a look at both windows: test-files/DemoStart/.../screen.png
-    EXPECT_TRUE(platform::headless::writeScreenshot((testwav::testFolder() / "screen.png").string()));
+    EXPECT_TRUE(
+        platform::headless::writeScreenshot((testwav::testFolder() / "screen.png").string()));
 }
 
 EffectDescriptor* noEffect(HostCallback) { return nullptr; }
@@ -88,8 +89,7 @@ TEST_F(DemoStart, AMissingDefaultFileIsReportedAndPlayStaysUp) {
     EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_NE(boxes[0].text.find("Audio/Nowhere/Missing.wav"), std::string::npos);
     EXPECT_FALSE(demo()->isPlaying());
-    EXPECT_TRUE(
-        shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+    EXPECT_TRUE(shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
 }
 
 // --- toolbar --------------------------------------------------------------------
@@ -154,7 +154,8 @@ TEST_F(Toolbar, PlayAndStopFollowThePlayer) {
     click(mainHandle(), 115, 10);  // Play
     EXPECT_TRUE(demo()->isPlaying());
     EXPECT_TRUE(demo()->playerObject()->isPlaying());
-    EXPECT_TRUE(shows(client(mainHandle()), 109, 4, kPlayBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+    EXPECT_TRUE(
+        shows(client(mainHandle()), 109, 4, kPlayBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
 }
 
 TEST_F(Toolbar, ARefusedFileLeavesStopPressedAndPlayAsksThePlayerAgain) {
@@ -176,8 +177,9 @@ TEST_F(Toolbar, ARefusedFileLeavesStopPressedAndPlayAsksThePlayerAgain) {
 }
 
 TEST_F(Toolbar, OpenPlaysTheChosenFileAndCancelChangesNothing) {
-    const auto bass = std::filesystem::absolute(demo()->playerObject()->path()).parent_path()
-                          .parent_path() / "Larkspur" / "Bass.wav";
+    const auto bass =
+        std::filesystem::absolute(demo()->playerObject()->path()).parent_path().parent_path() /
+        "Larkspur" / "Bass.wav";
     ASSERT_TRUE(std::filesystem::exists(bass)) << bass;
     click(mainHandle(), 90, 10);  // Stop
     platform::headless::queueOpenFileAnswer(std::nullopt);
@@ -199,9 +201,12 @@ TEST_F(Toolbar, KeysPlayAndStop) {
         bool playingAfter;
     };
     const Step steps[] = {
-        {platform::kKeySpace, false},   {platform::kKeySpace, true},
-        {platform::kKeyReturn, true},   {platform::kKeyNumpad0, false},
-        {platform::kKeyNumpad0, false}, {platform::kKeyReturn, true},
+        {platform::kKeySpace, false},
+        {platform::kKeySpace, true},
+        {platform::kKeyReturn, true},
+        {platform::kKeyNumpad0, false},
+        {platform::kKeyNumpad0, false},
+        {platform::kKeyReturn, true},
         {'A', true},
     };
     for (const Step& s : steps) {
@@ -241,9 +246,9 @@ protected:
         const platform::PopupMenuLayout layout = platform::popupMenuLayout(
             demo()->menu(), platform::kMenuRightAlign, corner.x, corner.y, mainHandle());
         const platform::Point pick =
-            item > 0 ? platform::Point{layout.screen.left + 10,
-                                       layout.itemTop + (item - 1) * layout.itemHeight +
-                                           layout.itemHeight / 2}
+            item > 0 ? platform::Point{layout.screen.left + 10, layout.itemTop +
+                                                                    (item - 1) * layout.itemHeight +
+                                                                    layout.itemHeight / 2}
                      : platform::Point{layout.screen.left - 40, layout.screen.bottom + 30};
         platform::headless::setInputScript(
             {{pick, 0}, {pick, 0}, {pick, platform::kHeldLeftButton}, {pick, 0}, {pick, 0}});
@@ -290,8 +295,8 @@ TEST_F(Presets, ACancelledMenuChangesNothingAndReleasesTheButton) {
     EXPECT_EQ(gain(), acoustic);
     EXPECT_TRUE(g_echoes.last.empty());
     EXPECT_FALSE(demo()->isPresetDown());
-    EXPECT_TRUE(shows(client(mainHandle()), 579, 32, kPresetBitmap, kSwitchWidth, kSwitchHeight,
-                      0));
+    EXPECT_TRUE(
+        shows(client(mainHandle()), 579, 32, kPresetBitmap, kSwitchWidth, kSwitchHeight, 0));
 }
 
 }  // namespace

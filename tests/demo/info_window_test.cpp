@@ -57,11 +57,16 @@ TEST_F(InfoWindow, ScrollCodesMoveWithinTheRange) {
         int after;
     };
     const Step steps[] = {
-        {platform::kScrollLineUp, 0, 0},          {platform::kScrollLineDown, 0, 1},
-        {platform::kScrollPageUp, 0, 0},          {platform::kScrollThumbTrack, 995, 995},
-        {platform::kScrollPageDown, 0, 1000},     {platform::kScrollLineDown, 0, 1000},
-        {platform::kScrollThumbPosition, 500, 500}, {platform::kScrollPageDown, 0, 510},
-        {platform::kScrollEndScroll, 0, 510},     {platform::kScrollThumbTrack, 5, 5},
+        {platform::kScrollLineUp, 0, 0},
+        {platform::kScrollLineDown, 0, 1},
+        {platform::kScrollPageUp, 0, 0},
+        {platform::kScrollThumbTrack, 995, 995},
+        {platform::kScrollPageDown, 0, 1000},
+        {platform::kScrollLineDown, 0, 1000},
+        {platform::kScrollThumbPosition, 500, 500},
+        {platform::kScrollPageDown, 0, 510},
+        {platform::kScrollEndScroll, 0, 510},
+        {platform::kScrollThumbTrack, 5, 5},
         {platform::kScrollPageUp, 0, 0},
     };
     for (const Step& s : steps) {
@@ -83,7 +88,8 @@ TEST_F(InfoWindow, AtTheBottomTheRowsPastTheBitmapGetTheBackground) {
     EXPECT_EQ(info->topRow(), 2172 - 356);
     EXPECT_TRUE(rowShows(350, kEnglishHelpBitmap, 2166));  // the bitmap's last row
     const platform::Surface pixels = client(info->handle());
-    const platform::Pixel background = platform::toPixel(platform::systemColour(platform::kSysColourMenu));
+    const platform::Pixel background =
+        platform::toPixel(platform::systemColour(platform::kSysColourMenu));
     for (int y = 351; y < 356; ++y)
         for (int x : {0, 300, 599}) EXPECT_EQ(pixels.at(x, y), background) << x << "," << y;
     // The German text has no extra rows: its last row is the window's last.

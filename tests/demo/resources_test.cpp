@@ -19,11 +19,16 @@ TEST(DemoResources, EveryPictureHasItsSize) {
         bool icon;
     };
     const Size sizes[] = {
-        {kBypassBitmap, 34, 28, false},  {kPresetBitmap, 34, 28, false},
-        {kPlayBitmap, 23, 44, false},    {kStopBitmap, 23, 44, false},
-        {kToolbarBitmap, 800, 31, false}, {kOpenBitmap, 23, 44, false},
-        {kInfoBitmap, 23, 44, false},    {kGermanHelpBitmap, 600, 2395, false},
-        {kEnglishHelpBitmap, 600, 2167, false}, {kLargeIcon, 32, 32, true},
+        {kBypassBitmap, 34, 28, false},
+        {kPresetBitmap, 34, 28, false},
+        {kPlayBitmap, 23, 44, false},
+        {kStopBitmap, 23, 44, false},
+        {kToolbarBitmap, 800, 31, false},
+        {kOpenBitmap, 23, 44, false},
+        {kInfoBitmap, 23, 44, false},
+        {kGermanHelpBitmap, 600, 2395, false},
+        {kEnglishHelpBitmap, 600, 2167, false},
+        {kLargeIcon, 32, 32, true},
         {kSmallIcon, 16, 16, true},
     };
     for (const Size& s : sizes) {
@@ -33,8 +38,8 @@ TEST(DemoResources, EveryPictureHasItsSize) {
         EXPECT_EQ(p->height(), s.height) << s.id;
     }
     // Released and pressed images differ for every key.
-    for (int id : {kBypassBitmap, kPresetBitmap, kPlayBitmap, kStopBitmap, kOpenBitmap,
-                   kInfoBitmap}) {
+    for (int id :
+         {kBypassBitmap, kPresetBitmap, kPlayBitmap, kStopBitmap, kOpenBitmap, kInfoBitmap}) {
         const platform::Surface* p = platform::findBitmap(id);
         const int half = p->height() / 2;
         int differing = 0;
