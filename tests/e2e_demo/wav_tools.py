@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Small WAV checks for the demo's end-to-end test (16-bit PCM files only).
+
+  wav_tools.py frames FILE              frames the file holds now
+  wav_tools.py rms FILE FROM TO         RMS level in dB of frames FROM..TO
+  wav_tools.py contains FILE FROM TO REF
+                                        exit 0 when frames FROM..TO of FILE
+                                        appear sample for sample in REF
+                                        (stereo; a mono REF on both sides)
+"""
+import math
+import struct
+import sys
+import wave
+
+
+def read(path):
+    with wave.open(path, "rb") as w:
+        channels, width, frames = w.getnchannels(), w.getsampwidth(), w.getnframes()
+        if width != 2:
+            sys.exit(f"{path}: only 16-bit files are compared")
+        data = w.readframes(frames)
+    return channels, data
+
+
+def stereo(channels, data):
+    if channels == 2:
+        return data
+    out = bytearray()
+    for i in range(0, len(data), 2):
+        out += data[i : i + 2] * 2
+    return bytes(out)
+
+
+def main():
+    cmd, path = sys.argv[1], sys.argv[2]
+    channels, data = read(path)
+    frames = len(data) // (2 * channels)
+    if cmd == "frames":
+        print(frames)
+        return 0
+    lo, hi = int(sys.argv[3]), int(sys.argv[4])
+    if lo < 0:
+        lo += frames
+    if hi <= 0:
+        hi += frames
+    part = data[lo * 2 * channels : hi * 2 * channels]
+    if cmd == "rms":
+        samples = struct.unpack(f"<{len(part) // 2}h", part)
+        power = sum(s * s for s in samples) / max(1, len(samples))
+        print(f"{10 * math.log10(max(power, 1e-9) / 32768.0**2):.2f}")
+        return 0
+    if cmd == "contains":
+        ref_channels, ref = read(sys.argv[5])
+        ref = stereo(ref_channels, ref)
+        at = ref.find(stereo(channels, part))
+        while at >= 0 and at % 4:
+            at = ref.find(stereo(channels, part), at + 1)
+        print("found at frame", at // 4 if at >= 0 else -1)
+        return 0 if at >= 0 else 1
+    sys.exit(f"unknown command {cmd}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
