@@ -253,9 +253,7 @@ void CBandDisplay::setBorderFrequency(int b, float hz) {
     setBorder(b, std::log2(hz));
 }
 
-float CBandDisplay::getBorder(int b) const {
-    return b >= 0 && b <= maxBands_ ? borders_[b] : 0.0f;
-}
+float CBandDisplay::getBorder(int b) const { return b >= 0 && b <= maxBands_ ? borders_[b] : 0.0f; }
 
 float CBandDisplay::getBorderFrequency(int b) const { return std::exp2(getBorder(b)); }
 

@@ -169,6 +169,10 @@ void CCurveModel::limitValueDelta(float& dvx, float& dvy) const {
         float ny = ys_[i] + dvy;
         if (constraints_ & kKeepXOrder) nx = constrainValueX(i, nx);
         if (constraints_ & kKeepYOrder) ny = constrainValueY(i, ny);
+        // The group stops together at the edges too, instead of being squeezed
+        // there point by point.
+        nx = std::clamp(nx, 0.0f, 1.0f);
+        ny = std::clamp(ny, 0.0f, 1.0f);
         dvx = limitTowardsZero(dvx, nx - xs_[i]);
         dvy = limitTowardsZero(dvy, ny - ys_[i]);
     }
@@ -189,6 +193,7 @@ void CCurveModel::limitPixelDelta(int& dx, int& dy) const {
 void CCurveModel::moveSelectedValues(float dvx, float dvy) {
     if (selected_[0] || selected_[count_ - 1]) dvx = 0.0f;
     limitValueDelta(dvx, dvy);
+    if (dvx == 0.0f && dvy == 0.0f) return;  // nothing the group may do
     for (int i = 1; i < count_; ++i) {
         if (selected_[i]) moveValue(i, dvx, dvy);
     }

@@ -54,10 +54,10 @@ struct LevelTick {
     bool major;
 };
 constexpr LevelTick kLevelTicks[] = {
-    {0.0f, true},    {-0.5f, false}, {-1.0f, true},   {-1.5f, false}, {-2.0f, true},
-    {-2.5f, false},  {-3.0f, true},  {-3.5f, false},  {-4.0f, true},  {-5.0f, false},
-    {-6.0f, true},   {-7.0f, false}, {-8.0f, false},  {-9.0f, true},  {-10.0f, false},
-    {-11.0f, false}, {-12.0f, true}, {-15.0f, false}, {-18.0f, true}, {-24.0f, false},
+    {0.0f, true},    {-0.5f, false},  {-1.0f, true},   {-1.5f, false}, {-2.0f, true},
+    {-2.5f, false},  {-3.0f, true},   {-3.5f, false},  {-4.0f, true},  {-5.0f, false},
+    {-6.0f, true},   {-7.0f, false},  {-8.0f, false},  {-9.0f, true},  {-10.0f, false},
+    {-11.0f, false}, {-12.0f, true},  {-15.0f, false}, {-18.0f, true}, {-24.0f, false},
     {-30.0f, false}, {-60.0f, false}, {-90.0f, true},
 };
 

@@ -61,8 +61,7 @@ CBounds CValueReadout::place(int x, int y, int w, int h) const {
     return normalised(x - 5 - w, y - 5 - h, x - 5, y - 5);
 }
 
-void CValueReadout::setText(const char* text, int x, int y, int width, int height,
-                            int placement) {
+void CValueReadout::setText(const char* text, int x, int y, int width, int height, int placement) {
     if (placement != -1) placement_ = placement;
     int w = defaultWidth_;
     int h = defaultHeight_;
