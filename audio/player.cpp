@@ -201,7 +201,6 @@ bool CPlayer::cancelPlayback() {
     if (hung) {
         if (!s.answer.isSet()) return false;
         hung = false;  // it answered late; the playback is ours again
-        s.wake.reset();
     }
     s.answer.reset();
     const int previous = s.state.exchange(kIdle, std::memory_order_acq_rel);
@@ -209,11 +208,12 @@ bool CPlayer::cancelPlayback() {
         if (s.device) s.device->cancelWrites();
         s.wake.set();
         const bool answered = s.answer.wait(timing.answerTimeoutMs);
+        // Reset either way: a set wake would make an idle audio thread spin.
+        s.wake.reset();
         if (!answered) {
-            hung = true;  // the wake stays set so the audio thread's pauses end
+            hung = true;
             return false;
         }
-        s.wake.reset();
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // ends by itself), files replaced, players destroyed mid-start, and the
 // effect's settings changed while blocks run.
 
+#include <cstring>
 #include <random>
 
 #include "tests/player/player_fixture.h"
