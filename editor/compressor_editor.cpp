@@ -153,8 +153,8 @@ int32_t CCompressorEditor::open(void* window) {
     // The curves as the set holds them now: one whole copy.
     paramSet_->getData(kParamCurves, curves_, kCurvesSize, 0);
 
-    bandsDisplay_ = new CBandDisplay(pl::kBandsDisplay, this, 2, kMaxBands, int(sampleRate_),
-                                     nullptr);
+    bandsDisplay_ =
+        new CBandDisplay(pl::kBandsDisplay, this, 2, kMaxBands, int(sampleRate_), nullptr);
     if (panel_->addWidget(bandsDisplay_)) {
         bandsDisplay_->setBandCount(bandCount_, true);
         bandsDisplay_->setActiveBand(displayActiveBand());
@@ -386,7 +386,8 @@ void CCompressorEditor::pullBackTopBorder() {
     const int top = bandsDisplay_->bandCount() - 1;
     if (top < 1) return;
     const float limit = sampleRate_ * 0.25f;
-    if (bandsDisplay_->getBorderFrequency(top) > limit) bandsDisplay_->setBorderFrequency(top, limit);
+    if (bandsDisplay_->getBorderFrequency(top) > limit)
+        bandsDisplay_->setBorderFrequency(top, limit);
 }
 
 void CCompressorEditor::pushAllBands() {
@@ -458,8 +459,8 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
                       paramSet_->getValue(uint32_t(kParamBorder1 + top - 1))) > kUnchanged)
             effect_->setParameter(kParamBorder1 + top - 1, bandsDisplay_->getBorder(top));
     }
-    if (code & (CBandDisplay::kCountChanged | CBandDisplay::kBandClicked |
-                CBandDisplay::kGainChanged)) {
+    if (code &
+        (CBandDisplay::kCountChanged | CBandDisplay::kBandClicked | CBandDisplay::kGainChanged)) {
         const int band = bandsDisplay_->activeBand();
         if (band >= 0 && band < kMaxBands) {
             activeBand_ = band;

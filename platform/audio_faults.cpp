@@ -213,10 +213,18 @@ private:
         return false;
     }
 
-    // Removed once the buffers before the removal have played.
+    // The device disappears while it plays the buffer after the last one it
+    // hands back: one buffer's time after that one came back (seen at the
+    // first look after it), with the rest still queued in it.
     bool removedLocked() const {
         if (faults_.removeAfter < 0 || forwarded_ < faults_.removeAfter) return false;
-        return faults_.finishInWrite || inner_->framesPlayed() >= forwardedFrames_;
+        if (faults_.finishInWrite) return true;
+        if (inner_->framesPlayed() < forwardedFrames_) return false;
+        const std::uint64_t now = microseconds();
+        if (lastBackUs_ == 0) lastBackUs_ = now;
+        const double bufferUs = 1e6 * static_cast<double>(forwardedFrames_) / forwarded_ /
+                                format().sampleRate / faults_.speed;
+        return static_cast<double>(now - lastBackUs_) >= bufferUs;
     }
 
     bool resetLocked() {
@@ -234,6 +242,7 @@ private:
     int writes_ = 0;
     int forwarded_ = 0;
     std::uint64_t forwardedFrames_ = 0;
+    mutable std::uint64_t lastBackUs_ = 0;
     bool closed_ = false;
     std::string error_;
 };

@@ -18,8 +18,9 @@ struct AudioFaults {
     bool exclusive = false;      // only one output may be open at a time; a second is busy
     int stallAfter = -1;         // this many buffers play, later ones are held and never finish
     int failWriteAfter = -1;     // this many writes succeed, every later one fails
-    int removeAfter = -1;        // after this many buffers played the device disappears:
-                                 // health() Removed, writes fail, the rest is held until reset
+    int removeAfter = -1;        // this many buffers play, then the device disappears while
+                                 // playing the next: health() Removed, writes fail, the rest
+                                 // is held until reset
     bool failUnprepare = false;  // unprepare() always fails
     bool finishInWrite = false;  // a very fast device: the done message is posted, and
                                  // handled, before write() returns

@@ -182,8 +182,8 @@ private:
     int16_t showActive_ = 0;
     int16_t dragging_ = 0;
     int16_t solo_ = 0;
-    // Fine (Control) drag: the value where it began and the pixels moved since.
+    // Fine (Control) drag: the unrounded value it has reached, kept apart from
+    // the gains and borders, which the editor's echo may round.
     bool fineActive_ = false;
     float fineBase_ = 0.0f;
-    int fineTravel_ = 0;
 };

@@ -92,7 +92,7 @@ public:
 private:
     CCurveModel* activeCurve() const;
     void rebuildTable();
-    void press(int x, int y);
+    void press(CPainter& p, int x, int y);
     void drag(int x, int y, int lastX, int lastY);
     void setReadout(int point);
     void drawCurveArea(CPainter& p);

@@ -110,7 +110,6 @@ protected:
 
     // Appends one tick; false when the arrays are full.
     bool addTick(float value, bool isMajor);
-    void drawLabel(CPainter& p, float value, int pos, int x, int y);
     bool isHorizontal() const { return (orientation_ & 2) != 0; }
 
     CPicture* picture_;

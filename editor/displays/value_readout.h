@@ -70,5 +70,6 @@ private:
     int placement_;
     char lines_[kMaxLines][kLineLength] = {};
     char units_[kMaxLines][kUnitLength] = {};
+    int unitCount_ = 0;
     bool showUnits_ = false;
 };

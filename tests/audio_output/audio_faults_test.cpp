@@ -92,7 +92,11 @@ TEST_F(Faults, RemovedDeviceSaysSoAndResetStillReturnsEverything) {
     TestBuffers b(4, 441);
     EXPECT_EQ(writeAll(*out, b), 4);  // the last two are held: removed before they play
     ASSERT_TRUE(rec.waitFor(2));
+    for (int i = 0; i < 500 && out->health() == platform::AudioHealth::Ok; ++i)
+        platform::sleepMs(1);
     EXPECT_EQ(out->health(), platform::AudioHealth::Removed);
+    platform::sleepMs(20);
+    EXPECT_EQ(rec.count(), 2u) << "a removed device handed back a buffer";
     TestBuffers more(1, 441);
     EXPECT_EQ(writeAll(*out, more), 0);
     EXPECT_NE(out->error().find("removed"), std::string::npos);

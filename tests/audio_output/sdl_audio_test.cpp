@@ -44,13 +44,17 @@ TEST(SdlAudio, PlaysTheRingInOrderThroughTheDevice) {
     EXPECT_EQ(out->health(), platform::AudioHealth::Ok);
     ASSERT_TRUE(out->close());
 
-    // The device got the buffers back to back (prefilled: no silence first).
+    // The device got the buffers back to back, with no silence between them.
+    // (SDL feeds a paused device silence, so the file may begin with some.)
     std::ifstream in(raw, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_GE(bytes.size(), 6u * 1764u * 4u);
     const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data());
+    const std::size_t count = bytes.size() / 2;
+    std::size_t first = 0;
+    while (first < count && samples[first] == 0) ++first;
+    ASSERT_GE(count - first, 6u * 1764u * 2u);
     for (std::size_t i = 0; i < 6u * 1764u * 2u; ++i) {
-        ASSERT_EQ(samples[i], static_cast<std::int16_t>(i + 1)) << "sample " << i;
+        ASSERT_EQ(samples[first + i], static_cast<std::int16_t>(i + 1)) << "sample " << i;
     }
 }
 

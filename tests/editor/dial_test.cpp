@@ -39,8 +39,8 @@ public:
         panel_ = new CPanel(CBounds(0, 0, pl::kPanelWidth, pl::kPanelHeight), parent, this);
         panel_->setBackground(pictures_.get(pl::kPanelPicture));
         dial = new COutputDial(pl::kOutputDial, this, 1, pl::kOutputDial.topLeft(),
-                               pictures_.get(pl::kPanelPicture),
-                               pictures_.get(pl::kPointerPicture), positions);
+                               pictures_.get(pl::kPanelPicture), pictures_.get(pl::kPointerPicture),
+                               positions);
         panel_->addWidget(dial);
         dial->attach();
         dial->setCoarseStep(5);
@@ -213,7 +213,8 @@ TEST_F(DialTest, ControlDragMovesOnePositionPerMovementAndCountsPastTheEnds) {
          kLeft | kControl);
     EXPECT_FLOAT_EQ(dial().getValue(), 1.0f);
     dial().setValue(1.0f);
-    drag(start, {rightBy(1), rightBy(2), rightBy(3), rightBy(2), rightBy(1), rightBy(0), rightBy(-1)},
+    drag(start,
+         {rightBy(1), rightBy(2), rightBy(3), rightBy(2), rightBy(1), rightBy(0), rightBy(-1)},
          kLeft | kControl);
     EXPECT_FLOAT_EQ(dial().getValue(), 239.0f / 240.0f);
     // Fine steps are single positions in the middle, too; vertical movement

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effect/editor.h"
+
 namespace {
 constexpr std::int32_t kHostVersion = 1;
 }
@@ -34,6 +36,12 @@ std::int32_t CEffectHost::hostCallback(EffectDescriptor* descriptor, std::int32_
                 descriptor ? static_cast<const CEffectHost*>(descriptor->user) : nullptr;
             const int channels = host ? host->channels_ : 2;
             return index >= 0 && index < channels ? 0 : 1;
+        }
+        case HOST_OPCODE_IDLE: {
+            const auto* host =
+                descriptor ? static_cast<const CEffectHost*>(descriptor->user) : nullptr;
+            if (host && host->idleHandler_) host->idleHandler_(host->idleContext_);
+            return 1;
         }
         default: return 0;
     }
@@ -104,4 +112,33 @@ std::int32_t CEffectHost::prepare(double sampleRate, std::int32_t blockSize, int
 
 void CEffectHost::process(float** inputs, float** outputs, std::int32_t frames) {
     if (effect_) effect_->processOverwrite(effect_, inputs, outputs, frames);
+}
+
+bool CEffectHost::hasEditor() const {
+    return effect_ && (effect_->flags & EFFECT_FLAG_HAS_EDITOR) != 0;
+}
+
+bool CEffectHost::editorSize(int& width, int& height) const {
+    EditorRect* rect = nullptr;
+    if (!hasEditor() || dispatch(EFFECT_EDITOR_GET_RECT, 0, 0, &rect) == 0 || !rect) return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return width > 0 && height > 0;
+}
+
+bool CEffectHost::openEditor(void* window) {
+    return hasEditor() && dispatch(EFFECT_EDITOR_OPEN, 0, 0, window) != 0;
+}
+
+void CEffectHost::idleEditor() {
+    if (hasEditor()) dispatch(EFFECT_EDITOR_IDLE);
+}
+
+void CEffectHost::closeEditor() {
+    if (hasEditor()) dispatch(EFFECT_EDITOR_CLOSE);
+}
+
+void CEffectHost::setIdleHandler(void (*handler)(void* context), void* context) {
+    idleHandler_ = handler;
+    idleContext_ = context;
 }

@@ -45,6 +45,16 @@ public:
     // One block of blockSize frames: inputs[0..1] -> outputs[0..1].
     void process(float** inputs, float** outputs, std::int32_t frames);
 
+    // The effect's editor, through the dispatcher as any host drives it.
+    bool hasEditor() const;
+    // Width and height the editor asks for; false without an editor.
+    bool editorSize(int& width, int& height) const;
+    bool openEditor(void* window);
+    void idleEditor();
+    void closeEditor();
+    // Called when the effect asks for idle time (a widget tracking the mouse).
+    void setIdleHandler(void (*handler)(void* context), void* context);
+
 private:
     static std::int32_t hostCallback(EffectDescriptor* descriptor, std::int32_t opcode,
                                      std::int32_t index, std::int32_t value, void* ptr, float opt);
@@ -54,4 +64,6 @@ private:
     EffectDescriptor* effect_ = nullptr;
     CParamSet table_;  // a description only: the effect keeps its own values
     int channels_ = 2;
+    void (*idleHandler_)(void*) = nullptr;
+    void* idleContext_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "tools/compressor-render/effect_host.h"
 #include "tools/compressor-render/output_file.h"
 #include "tools/compressor-render/parameter_setting.h"
+#include "tools/compressor-render/program_settings.h"
 #include "tools/compressor-render/render.h"
 
 #ifndef COMPRESSOR_VERSION
@@ -25,14 +26,8 @@
 
 namespace {
 
-enum class Step { Preset, Program, Set };
-struct Setting {
-    Step step;
-    std::string argument;
-};
-
 struct Options {
-    std::vector<Setting> settings;
+    std::vector<SettingRequest> settings;
     std::string exportProgram;
     std::vector<std::string> files;
     RenderJob job;
@@ -109,11 +104,11 @@ int parseOptions(int argc, char** argv, Options& o) {
         else if (arg == "--quiet" || arg == "-q")
             o.job.progress = false;
         else if (takeValue(argc, argv, i, "--preset", value, missing))
-            o.settings.push_back({Step::Preset, value});
+            o.settings.push_back({SettingStep::Preset, value});
         else if (takeValue(argc, argv, i, "--program", value, missing))
-            o.settings.push_back({Step::Program, value});
+            o.settings.push_back({SettingStep::Program, value});
         else if (takeValue(argc, argv, i, "--set", value, missing))
-            o.settings.push_back({Step::Set, value});
+            o.settings.push_back({SettingStep::Set, value});
         else if (takeValue(argc, argv, i, "--export-program", value, missing))
             o.exportProgram = value;
         else if (takeValue(argc, argv, i, "--block-size", value, missing)) {
@@ -130,75 +125,19 @@ int parseOptions(int argc, char** argv, Options& o) {
     return 0;
 }
 
-int presetNumber(const std::string& text) {
-    for (int n = 1; n <= kFactoryPresetCount; ++n)
-        if (text == std::to_string(n) || strcasecmp(text.c_str(), factoryPresetName(n)) == 0)
-            return n;
-    return 0;
-}
-
-// Reads a program file; false with a message when it is no program chunk.
-bool readProgram(const std::string& path, std::vector<char>& data, std::string& error) {
-    std::error_code code;
-    const auto size = std::filesystem::file_size(path, code);
-    if (code) {
-        error = "cannot open " + path + ": " + code.message();
-        return false;
-    }
-    if (size != std::uintmax_t(kProgramChunkSize) && size != std::uintmax_t(kProgramRecordSize)) {
-        error =
-            path + ": " + std::to_string(size) + " bytes; a program chunk has 1360 or 1424 bytes";
-        return false;
-    }
-    data.resize(std::size_t(size));
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    const bool ok = f && std::fread(data.data(), 1, data.size(), f) == data.size();
-    if (f) std::fclose(f);
-    if (!ok) error = "cannot read " + path;
-    return ok;
-}
-
-int applySettings(CEffectHost& host, const Options& o) {
-    for (const Setting& s : o.settings) {
-        if (s.step == Step::Preset) {
-            const int n = presetNumber(s.argument);
-            if (n == 0)
-                return usageError("--preset " + s.argument +
-                                  ": no such preset (see --list-presets)");
-            host.loadProgram(factoryPreset(n), kProgramChunkSize);
-            host.setProgramName(factoryPresetName(n));
-        } else if (s.step == Step::Program) {
-            std::vector<char> data;
-            std::string error;
-            if (!readProgram(s.argument, data, error)) {
-                std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
-                return 1;
-            }
-            host.loadProgram(data.data(), std::int32_t(data.size()));
-        } else {
-            int index = 0;
-            float value = 0.0f;
-            std::string error;
-            if (!parseParameterSetting(host, s.argument, index, value, error))
-                return usageError(error);
-            host.setParameterValue(index, value);
-        }
-    }
-    return 0;
+int applyOptions(CEffectHost& host, const Options& o) {
+    std::string error;
+    const int rc = applySettings(host, o.settings, error);
+    if (rc == 2) return usageError(error);
+    if (rc != 0) std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
+    return rc;
 }
 
 int exportProgram(CEffectHost& host, const std::string& path) {
-    const std::vector<std::uint8_t> chunk = host.exportProgram();
-    COutputFile output(path);
-    std::FILE* f = std::fopen(output.temporaryPath().c_str(), "wbx");
-    bool ok = f && !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    std::string error = "cannot write " + path;
-    if (!ok || !output.commit(error)) {
-        std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    std::string error;
+    if (writeProgramFile(host, path, error)) return 0;
+    std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
+    return 1;
 }
 
 void onSignal(int signal) {
@@ -234,7 +173,7 @@ int main(int argc, char** argv) {
     const bool render = !options.files.empty();
     if (render && options.files.size() != 2) return usageError("expected IN.wav and OUT.wav");
     if (!render && options.exportProgram.empty()) return usageError("expected IN.wav and OUT.wav");
-    if (const int rc = applySettings(host, options)) return rc;
+    if (const int rc = applyOptions(host, options)) return rc;
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

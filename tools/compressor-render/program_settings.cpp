@@ -1,0 +1,71 @@
+#include "tools/compressor-render/program_settings.h"
+
+#include <strings.h>
+#include <cstdio>
+#include <filesystem>
+
+#include "effect/factory_presets.h"
+#include "tools/compressor-render/output_file.h"
+#include "tools/compressor-render/parameter_setting.h"
+
+int presetNumber(const std::string& text) {
+    for (int n = 1; n <= kFactoryPresetCount; ++n)
+        if (text == std::to_string(n) || strcasecmp(text.c_str(), factoryPresetName(n)) == 0)
+            return n;
+    return 0;
+}
+
+bool readProgramFile(const std::string& path, std::vector<char>& data, std::string& error) {
+    std::error_code code;
+    const auto size = std::filesystem::file_size(path, code);
+    if (code) {
+        error = "cannot open " + path + ": " + code.message();
+        return false;
+    }
+    if (size != std::uintmax_t(kProgramChunkSize) && size != std::uintmax_t(kProgramRecordSize)) {
+        error =
+            path + ": " + std::to_string(size) + " bytes; a program chunk has 1360 or 1424 bytes";
+        return false;
+    }
+    data.resize(std::size_t(size));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const bool ok = f && std::fread(data.data(), 1, data.size(), f) == data.size();
+    if (f) std::fclose(f);
+    if (!ok) error = "cannot read " + path;
+    return ok;
+}
+
+int applySettings(CEffectHost& host, const std::vector<SettingRequest>& settings,
+                  std::string& error) {
+    for (const SettingRequest& s : settings) {
+        if (s.step == SettingStep::Preset) {
+            const int n = presetNumber(s.argument);
+            if (n == 0) {
+                error = "--preset " + s.argument + ": no such preset (see --list-presets)";
+                return 2;
+            }
+            host.loadProgram(factoryPreset(n), kProgramChunkSize);
+            host.setProgramName(factoryPresetName(n));
+        } else if (s.step == SettingStep::Program) {
+            std::vector<char> data;
+            if (!readProgramFile(s.argument, data, error)) return 1;
+            host.loadProgram(data.data(), std::int32_t(data.size()));
+        } else {
+            int index = 0;
+            float value = 0.0f;
+            if (!parseParameterSetting(host, s.argument, index, value, error)) return 2;
+            host.setParameterValue(index, value);
+        }
+    }
+    return 0;
+}
+
+bool writeProgramFile(CEffectHost& host, const std::string& path, std::string& error) {
+    const std::vector<std::uint8_t> chunk = host.exportProgram();
+    COutputFile output(path);
+    std::FILE* f = std::fopen(output.temporaryPath().c_str(), "wbx");
+    bool ok = f && !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    error = "cannot write " + path;
+    return ok && output.commit(error);
+}

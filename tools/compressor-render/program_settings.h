@@ -1,0 +1,31 @@
+#pragma once
+// Settings a command-line host applies to the compressor, in the order the
+// user gave them: a factory preset, a program file, one parameter. Shared by
+// compressor-render and editor-snapshot, so both read the same options the
+// same way.
+
+#include <string>
+#include <vector>
+
+#include "tools/compressor-render/effect_host.h"
+
+enum class SettingStep { Preset, Program, Set };
+struct SettingRequest {
+    SettingStep step;
+    std::string argument;  // preset name or number, file, NAME=VALUE
+};
+
+// 1 .. 4 for a preset's number or name (any case), 0 for neither.
+int presetNumber(const std::string& text);
+
+// Reads a program file; false with a message when it is no program chunk
+// (1360 or 1424 bytes).
+bool readProgramFile(const std::string& path, std::vector<char>& data, std::string& error);
+
+// Applies the settings in order. Returns 0, or 1 when a file could not be
+// read, 2 for a bad setting; error then says what went wrong.
+int applySettings(CEffectHost& host, const std::vector<SettingRequest>& settings,
+                  std::string& error);
+
+// Writes the current program (1424 bytes) to path, complete or not at all.
+bool writeProgramFile(CEffectHost& host, const std::string& path, std::string& error);
