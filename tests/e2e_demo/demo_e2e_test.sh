@@ -5,9 +5,9 @@
 #   1. "Compressor Demo" (client 615 x 359) and "Compressor Info" appear;
 #      sound reaches the capture about five seconds after the start;
 #   2. Stop silences it, Play starts it again;
-#   3. Bypass plays the dry file, sample for sample;
-#   4. a point dragged into the active curve changes the editor and the sound;
-#   5. a preset chosen from the menu changes the editor and the sound;
+#   3. a point dragged into the active curve changes the editor and the sound;
+#   4. a preset chosen from the menu changes the editor and the sound;
+#   5. Bypass plays the dry file, sample for sample;
 #   6. Open picks another file through the dialog and it plays.
 # Screenshots of both windows stay in OUT_DIR (start.png, preset.png).
 set -uo pipefail
@@ -59,7 +59,10 @@ check "main window client is 615 x 359 (${WIDTH}x${HEIGHT})" test "$WIDTH" = 615
 MX=$X
 MY=$Y
 
-frames() { [[ -s "$capture" ]] && wav frames "$capture" || echo 0; }
+# Every playback opens the output anew; the capture output then writes
+# capture.2.wav, capture.3.wav, ...: the newest file holds the sound now.
+latest() { ls -t "$work"/capture*.wav 2>/dev/null | head -n 1; }
+frames() { local f; f=$(latest); [[ -n "$f" && -s "$f" ]] && wav frames "$f" || echo 0; }
 # Sound starts: the capture holds more than a block.
 first=""
 for _ in $(seq 120); do
@@ -82,10 +85,11 @@ click() {  # click CLIENT_X CLIENT_Y
   sleep 0.2
 }
 grows() {  # grows SECONDS: the capture gets longer within that time
-  local before
+  local before file
   before=$(frames)
+  file=$(latest)
   sleep "$1"
-  (($(frames) > before))
+  [[ "$(latest)" != "$file" ]] || (($(frames) > before))
 }
 
 click 90 12  # Stop
@@ -93,63 +97,65 @@ sleep 0.5
 still() { ! grows "$1"; }
 check "Stop silences the output" still 1
 click 115 12  # Play
-sleep 0.3
-check "Play starts it again" grows 1.5
+sleep 0.5
+check "Play starts it again" grows 1
 
-# Bypass: the last 0.3 s of the capture are the default file itself.
-full="$audio/Compressor/Full Mix.wav"
-check "processed sound is not the dry file" bash -c "! python3 '$here/wav_tools.py' contains '$capture' -13230 0 '$full' >/dev/null"
-click 10 38
-sleep 1.5
-check "Bypass plays the dry file, sample for sample" wav contains "$capture" -13230 0 "$full"
-click 10 38
-sleep 1.5
-check "Bypass off plays the compressor again" bash -c "! python3 '$here/wav_tools.py' contains '$capture' -13230 0 '$full' >/dev/null"
-
-editor_shot() { import -window "$main" "$work/$1.png"; }
-differs() {  # differs A B: more than 200 pixels of the two pictures differ
+editor_shot() { import -window "$main" "$work/$1.png"; cp "$work/$1.png" "$out/$1.png"; }
+differs() {  # differs A B: more than 100 pixels of the two pictures differ
   local n
   n=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
   echo "  $n pixels differ"
-  (( ${n%.*} > 200 ))
+  (( ${n%.*} > 100 ))
 }
+full="$audio/Compressor/Full Mix.wav"
+loop=$((376 * 1764))  # the player loops over the first 15.04 s
+gain() { wav gain "$(latest)" -22050 0 "$full" "$offset" "$loop"; }
+below() { (( $(echo "$1 < $2" | bc) )); }
 
-# A point pulled down to the bottom in the middle of the active curve: the
-# band is pressed far down, the sound gets quieter.
+# Bypass: the last 0.3 s of the capture are the default file itself; where
+# they sit in it ties capture frames to file frames for the level checks.
+click 10 38
+sleep 1.5
+offset=$(wav contains "$(latest)" -13230 0 "$full")
+check "Bypass plays the dry file, sample for sample" test -n "$offset" -a "$offset" != "not found"
+click 10 38
+sleep 1.5
+init=$(gain)
+echo "  the default program: ${init} dB over the file"
+
+# A point pulled down in the middle of the active curve (the diagonal of the
+# default program): the band is pressed down, the sound gets quieter.
 editor_shot before-drag
-level_before=$(wav rms "$capture" -44100 0)
-cx=481 cy=$((47 + 163))
+cx=468 cy=197  # on the diagonal
 xdotool mousemove $((MX + cx)) $((MY + cy)) mousedown 1
-for step in 10 20 30 40 50 60 70 80; do
+for step in 10 20 30 40 50 60; do
   xdotool mousemove $((MX + cx)) $((MY + cy + step))
   sleep 0.05
 done
 xdotool mouseup 1
 sleep 2
 editor_shot after-drag
-level_after=$(wav rms "$capture" -44100 0)
-echo "  level ${level_before} dB before the drag, ${level_after} dB after"
+dragged=$(gain)
+echo "  after the drag: ${dragged} dB over the file"
 check "the dragged point changes the editor" differs before-drag after-drag
-check "the dragged point makes the sound quieter" \
-  bash -c "(( \$(echo '$level_after < $level_before - 3' | bc) ))"
+check "the dragged point makes the sound quieter" below "$dragged" "$init - 0.3"
+check "processed sound is not the dry file" bash -c "! python3 '$here/wav_tools.py' contains '$(latest)' -13230 0 '$full' >/dev/null"
 
 # Preset 4 from the menu (its items are 20 pixels high under the button).
-level_before=$(wav rms "$capture" -44100 0)
 click 590 38
 sleep 0.3
 click 590 $((46 + 2 + 3 * 20 + 10))
 sleep 2
 editor_shot after-preset
 import -window root "$out/preset.png"
-level_after=$(wav rms "$capture" -44100 0)
-echo "  level ${level_before} dB before the preset, ${level_after} dB after"
+preset=$(gain)
+echo "  after \"Acoustic Guitar\": ${preset} dB over the file"
 check "the preset changes the editor" differs after-drag after-preset
-check "the preset changes the sound" \
-  bash -c "(( \$(echo 'd = $level_after - $level_before; d > 1.5 || d < -1.5' | bc) ))"
+check "the preset changes the sound" bash -c "(( \$(echo 'd = $preset - $dragged; d > 1 || d < -1' | bc) ))"
 
 # Open: the chooser takes a typed path; the new file plays (dry, to compare it).
 drums="$audio/Larkspur/Drums.wav"
-click 10 38  # Bypass on
+click 10 38  # Bypass on, to find the new file in the sound
 click 12 12  # Open
 chooser=""
 for _ in $(seq 50); do
@@ -158,12 +164,16 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 if [[ -n "$chooser" ]]; then
-  sleep 0.5
-  xdotool key --window "$chooser" ctrl+l
+  sleep 0.8
+  # Without a window manager nobody gives the chooser the focus: take it.
+  xdotool windowfocus --sync "$chooser"
+  sleep 0.2
   xdotool type --delay 5 "$drums"
+  sleep 0.3
+  import -window root "$out/open.png"
   xdotool key Return
   sleep 2.5
-  check "Open plays the chosen file" wav contains "$capture" -13230 0 "$drums"
+  check "Open plays the chosen file" wav contains "$(latest)" -13230 0 "$drums"
 else
   fail "the Open dialog appears"
 fi

@@ -6,7 +6,15 @@
   wav_tools.py contains FILE FROM TO REF
                                         exit 0 when frames FROM..TO of FILE
                                         appear sample for sample in REF
-                                        (stereo; a mono REF on both sides)
+                                        (stereo; a mono REF on both sides);
+                                        prints the offset: the frame of FILE
+                                        that holds REF's frame 0
+  wav_tools.py gain FILE FROM TO REF OFFSET LOOP
+                                        level of frames FROM..TO of FILE over
+                                        the level of the REF frames they were
+                                        made from (FILE frame k from REF frame
+                                        (k - OFFSET) mod LOOP), in dB
+Negative FROM and TO count from the end (TO 0: the end).
 """
 import math
 import struct
@@ -56,8 +64,27 @@ def main():
         at = ref.find(stereo(channels, part))
         while at >= 0 and at % 4:
             at = ref.find(stereo(channels, part), at + 1)
-        print("found at frame", at // 4 if at >= 0 else -1)
-        return 0 if at >= 0 else 1
+        if at < 0:
+            print("not found")
+            return 1
+        print(lo - at // 4)
+        return 0
+    if cmd == "gain":
+        ref_channels, ref = read(sys.argv[5])
+        ref = stereo(ref_channels, ref)
+        offset, loop = int(sys.argv[6]), int(sys.argv[7])
+        mine = stereo(channels, part)
+        theirs = bytearray()
+        for k in range(lo, hi):
+            at = ((k - offset) % loop) * 4
+            theirs += ref[at : at + 4]
+
+        def level(b):
+            samples = struct.unpack(f"<{len(b) // 2}h", bytes(b))
+            return sum(v * v for v in samples) / max(1, len(samples))
+
+        print(f"{10 * math.log10(max(level(mine), 1e-9) / max(level(theirs), 1e-9)):.2f}")
+        return 0
     sys.exit(f"unknown command {cmd}")
 
 
