@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# run.sh: installs what is missing, builds, and runs the program's main job.
-# Until the desktop demo exists, the main job is the offline renderer: a short
-# synthesized mix is run through the "FM Radio" preset and a 5-band Complex
-# setting, and the levels before and after are printed.
+# run.sh: installs what is missing, builds, and runs the program's main job:
+#   1. the offline renderer: a short synthesized mix is run through the
+#      "FM Radio" preset and a 5-band Complex setting, and the levels before
+#      and after are printed;
+#   2. the demo: with a display it opens its windows and plays until you close
+#      it; without one it says so and runs for about 12 s on an X server of its
+#      own with the capture output, then prints where a screenshot of both
+#      windows and the sound it played went, with the sound's levels.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -27,3 +31,22 @@ for f in mix mix-fm-radio mix-5-band-complex; do
   echo
 done
 echo "rendered files are in $out; executables in build/bin"
+
+levels() {  # levels FILE: peak and RMS level, as sox measures them
+  sox "$1" -n stats 2>&1 | awk '/^(Pk lev dB|RMS lev dB)/ {printf "  %s %s", $1" "$2" "$3, $4}'
+  echo
+}
+demo=build/bin/compressor-demo
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]] && { [[ -z "${DISPLAY:-}" ]] || xdpyinfo >/dev/null 2>&1; }; then
+  echo "starting compressor-demo (close its main window to end it)"
+  exec "$demo"
+fi
+echo "no display found: running compressor-demo for 12 s on a virtual X server," \
+  "with the capture output instead of a sound card"
+shots=build/demo-run
+bash scripts/with-xvfb.sh bash scripts/demo-capture.sh "$demo" "$shots" 12
+echo "screenshot of both windows: $shots/screenshot.png"
+for f in "$shots"/capture*.wav; do
+  printf '%s' "captured sound: $f"
+  levels "$f"
+done
