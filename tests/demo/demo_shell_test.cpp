@@ -92,6 +92,25 @@ TEST_F(DemoStart, AMissingDefaultFileIsReportedAndPlayStaysUp) {
     EXPECT_TRUE(shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
 }
 
+TEST_F(DemoStart, APlaybackThatEndsByItselfReleasesPlay) {
+    setenv("COMPRESSOR_DEMO_AUDIO_FAULTS", "remove-after=5", 1);
+    start();
+    unsetenv("COMPRESSOR_DEMO_AUDIO_FAULTS");
+    ASSERT_FALSE(quit.has_value());
+    ASSERT_TRUE(demo()->isPlaying());
+    // The device disappears after five buffers; the player says so once and
+    // the window shows Stop.
+    for (int waited = 0; waited < 5000 && demo()->isPlaying(); waited += 20) {
+        platform::waitMessage(20);
+        pump();
+    }
+    EXPECT_FALSE(demo()->isPlaying());
+    EXPECT_FALSE(demo()->playerObject()->isPlaying());
+    EXPECT_TRUE(
+        shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+    EXPECT_EQ(platform::headless::messageBoxes().size(), 1u);
+}
+
 // --- toolbar --------------------------------------------------------------------
 
 class Toolbar : public DemoFixture {
