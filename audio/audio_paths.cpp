@@ -23,8 +23,13 @@ std::vector<std::string> demoDataRoots() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error && exe.has_parent_path()) {
         roots.push_back(exe.parent_path().string());
-        if (exe.parent_path().has_parent_path())
+        if (exe.parent_path().has_parent_path()) {
             roots.push_back(exe.parent_path().parent_path().string());
+            // An installation moved to another prefix: <prefix>/bin/program
+            // finds <prefix>/share/compressor-demo.
+            roots.push_back(
+                (exe.parent_path().parent_path() / "share" / "compressor-demo").string());
+        }
     }
     roots.push_back(COMPRESSOR_DATA_DIR);
     return roots;

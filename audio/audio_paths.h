@@ -5,7 +5,8 @@
 // order:
 //   1. the working folder,
 //   2. the folder of the executable, and the one above it (a build tree keeps
-//      its programs in bin/ and the generated Audio/ beside bin/),
+//      its programs in bin/ and the generated Audio/ beside bin/), and
+//      share/compressor-demo beside bin/ (an installation under any prefix),
 //   3. the installed data folder (<prefix>/share/compressor-demo).
 // The first place where the file or folder exists wins; when none has it the
 // working-folder path comes back, so opening it fails the usual way.

@@ -106,8 +106,7 @@ TEST_F(DemoStart, APlaybackThatEndsByItselfReleasesPlay) {
     }
     EXPECT_FALSE(demo()->isPlaying());
     EXPECT_FALSE(demo()->playerObject()->isPlaying());
-    EXPECT_TRUE(
-        shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+    EXPECT_TRUE(shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
     EXPECT_EQ(platform::headless::messageBoxes().size(), 1u);
 }
 
