@@ -73,6 +73,21 @@ TEST_F(RoundTrip, WheelOverTheDialStepsHalfADecibelOrATenthWithControl) {
     EXPECT_NEAR(params().getValue(kParamGain), 1.3f, 1e-4f);
 }
 
+TEST_F(RoundTrip, WheelOverABandsGainHandleStepsItsGainAndNothingElse) {
+    CBandDisplay& bands = *editor->bandsDisplay();
+    const CPos local = bands.gainHandle(2);
+    const platform::Point over{local.x + bands.bounds().left, local.y + bands.bounds().top};
+    hl::wheelAt(panelWindow(), over, 2);
+    testhost::HostWindow::pump();
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 2), 1.0f, 1e-4f);
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 1), 0.0f, 1e-4f);
+    EXPECT_NEAR(params().getValue(kParamGain), 0.0f, 1e-4f);
+    // Over the display's empty area the wheel changes nothing.
+    hl::wheelAt(panelWindow(), platform::Point{bands.bounds().left + 5, bands.bounds().top + 5}, 3);
+    testhost::HostWindow::pump();
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 2), 1.0f, 1e-4f);
+}
+
 TEST_F(RoundTrip, ShiftClickOnTheDialResetsTheGainToZero) {
     fx->setParameter(fx, kParamGain, 0.9f);
     idle();
