@@ -47,6 +47,10 @@ TEST_F(RoundTrip, TheInstalledFactoryGivesTheEffectItsEditorAndTheFlag) {
 }
 
 TEST_F(RoundTrip, DialDragReachesTheParameterAndTheNextBlock) {
+    // One position a 0.1 dB step, five of them an angle step.
+    EXPECT_FLOAT_EQ(editor->outputDial()->positions(), 241.0f);
+    EXPECT_FLOAT_EQ(editor->outputDial()->coarseStep(), 5.0f);
+    EXPECT_EQ(editor->outputDial()->editor(), editor);
     const double before = renderRms(8);
     ASSERT_GT(before, 0.05);
     // From the knob's top around to the lower right: +12 dB.
