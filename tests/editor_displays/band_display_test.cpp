@@ -226,6 +226,24 @@ TEST(BandDisplay, GainHandlesDragResetAndFineDragAgainstARoundingEcho) {
     EXPECT_EQ(b.d->getBandGain(1), 0.0f);
 }
 
+TEST(BandDisplay, AFineBorderDragSurvivesAnEchoThatRounds) {
+    Bands b(3);
+    // An echo that keeps borders to 0.01 octave.
+    b.listener.onChange = [&b](CPainter&, CParamWidget*) {
+        const int code = b.d->takeChangeCode();
+        if (code & CBandDisplay::kBorderMoved) {
+            const int k = code & 15;
+            b.d->setBorder(k, std::round(b.d->getBorder(k) * 100.0f) / 100.0f);
+        }
+    };
+    const float before = std::round(b.d->getBorder(1) * 100.0f) / 100.0f;
+    std::vector<CPos> right;
+    for (int i = 1; i <= 40; ++i) right.push_back(CPos(i, 0));
+    b.dragFrom(b.d->borderHandle(1), right, kLeft | kControl);
+    // 0.001 octave a pixel: 40 pixels make 0.04 octave.
+    EXPECT_NEAR(b.d->getBorder(1), before + 0.04f, 0.0051f);
+}
+
 TEST(BandDisplay, ClicksAndSweepsInEmptySpaceActivateBands) {
     Bands b(3);
     b.d->setBandGain(2, 5.0f);
