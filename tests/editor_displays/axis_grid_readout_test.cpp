@@ -170,7 +170,7 @@ TEST(DisplayAxis, NegativeLabelsKeepTheirMinusSign) {
     ASSERT_GE(row10, 0);
     // Beyond the major ticks (9 pixels), the labels alone.
     const int labelsFrom = 288 + a.majorLength();
-    platform::writePng(p.bitmap(), "axis-gain.png");  // for a look
+    platform::writePng(p.bitmap(), displaytest::picturePath("axis-gain.png"));  // for a look
     const int inkMinus10 = leftmostInk(p.bitmap(), labelsFrom, 312, rowMinus10 - 3, rowMinus10 + 3);
     const int ink10 = leftmostInk(p.bitmap(), labelsFrom, 312, row10 - 4, row10 + 4);
     ASSERT_GE(ink10, 0);
