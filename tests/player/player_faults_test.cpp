@@ -149,18 +149,28 @@ TEST_P(PlayerDeviceEnds, WithOneMessageAndPlayWorksAgainAfterwards) {
     platform::destroyWindow(window);
     ASSERT_EQ(player->state(), audio::CPlayer::State::Ended);
     const std::size_t before = boxes.shown().size();
-    EXPECT_TRUE(player->checkEnded());
+    // Reported once, by checkEnded or else by the next operation (here Play,
+    // once the device is back).
+    platform::AudioFaults healthy;
+    healthy.speed = 25.0;
+    const bool byPlay = GetParam().faults.removeAfter >= 0;
+    if (byPlay) {
+        platform::setAudioFaults(healthy);
+        useCapture("after.wav");
+        EXPECT_TRUE(player->play());
+    } else {
+        EXPECT_TRUE(player->checkEnded());
+    }
     EXPECT_FALSE(player->checkEnded());
     ASSERT_EQ(boxes.shown().size(), before + 1);
     EXPECT_EQ(boxes.lastText(), GetParam().message);
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(player->state(), audio::CPlayer::State::Idle);
-
-    platform::AudioFaults healthy;
-    healthy.speed = 25.0;
-    platform::setAudioFaults(healthy);
-    useCapture("after.wav");
-    EXPECT_TRUE(player->play());
+    if (!byPlay) {
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->state(), audio::CPlayer::State::Idle);
+        platform::setAudioFaults(healthy);
+        useCapture("after.wav");
+        EXPECT_TRUE(player->play());
+    }
     EXPECT_TRUE(waitForFrames(capture, 10 * 1764));
     EXPECT_TRUE(player->stop());
 }
