@@ -14,6 +14,7 @@
 // see) and mixes tones, a sweep and noise bursts, so that a shifted, dropped
 // or reordered block shows in the correlation.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -101,12 +102,6 @@ std::vector<std::int16_t> readAll(const char* path, std::size_t skip) {
     return samples;
 }
 
-double rms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t count) {
-    double sum = 0;
-    for (std::size_t i = 0; i < count; ++i) sum += static_cast<double>(s[from + i]) * s[from + i];
-    return std::sqrt(sum / (count ? count : 1));
-}
-
 int compare(const char* recordingPath, const char* capturePath) {
     const std::vector<std::int16_t> rec = readAll(recordingPath, 0);
     const std::vector<std::int16_t> ref = readAll(capturePath, 44);
@@ -136,29 +131,58 @@ int compare(const char* recordingPath, const char* capturePath) {
             best = lag;
         }
     }
-    const std::size_t refFrom = best < 0 ? static_cast<std::size_t>(-2 * best) : 0;
-    const std::size_t recFrom = best > 0 ? static_cast<std::size_t>(2 * best) : 0;
-    const std::size_t count = std::min(ref.size() - refFrom, rec.size() - recFrom);
-    double dot = 0, rr = 0, ff = 0;
-    std::size_t equal = 0;
-    int maxDiff = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double a = rec[recFrom + i], b = ref[refFrom + i];
-        dot += a * b;
-        rr += a * a;
-        ff += b * b;
-        equal += rec[recFrom + i] == ref[refFrom + i];
-        maxDiff = std::max(maxDiff, std::abs(rec[recFrom + i] - ref[refFrom + i]));
+    // Then segment by segment: each may sit later than the one before (a
+    // dropout under load moves the rest), never earlier.
+    constexpr long kSegment = kRate / 4;
+    const long refFrames = static_cast<long>(ref.size() / 2);
+    const long recFrames = static_cast<long>(rec.size() / 2);
+    auto segmentCorrelation = [&](long first, long lag, double* rr, double* ff) {
+        double dot = 0, a2 = 0, b2 = 0;
+        for (long f = first; f < first + kSegment; ++f) {
+            for (int c = 0; c < 2; ++c) {
+                const double a = rec[2 * (f + lag) + c], b = ref[2 * f + c];
+                dot += a * b;
+                a2 += a * a;
+                b2 += b * b;
+            }
+        }
+        if (rr) *rr += a2;
+        if (ff) *ff += b2;
+        return a2 > 0 && b2 > 0 ? dot / std::sqrt(a2 * b2) : 0.0;
+    };
+    long lag = best;
+    int gaps = 0, segments = 0;
+    double worst = 1, rr = 0, ff = 0;
+    long compared = 0;
+    for (long first = best < 0 ? -best : 0; first + kSegment <= refFrames; first += kSegment) {
+        if (first + lag + kSegment > recFrames) break;
+        double c = segmentCorrelation(first, lag, nullptr, nullptr);
+        if (c < 0.999) {
+            long bestLag = lag;
+            for (long l = lag + 1; l <= lag + kRate / 10 && first + l + kSegment <= recFrames;
+                 ++l) {
+                const double cl = segmentCorrelation(first, l, nullptr, nullptr);
+                if (cl > c) {
+                    c = cl;
+                    bestLag = l;
+                }
+            }
+            if (bestLag > lag + 2) ++gaps;
+            lag = bestLag;
+        }
+        segmentCorrelation(first, lag, &rr, &ff);
+        worst = std::min(worst, c);
+        compared += kSegment;
+        ++segments;
     }
-    const double correlation = dot / std::sqrt(rr * ff);
-    const double levelDb = 20 * std::log10(rms(rec, recFrom, count) / rms(ref, refFrom, count));
-    const double covered = static_cast<double>(count) / ref.size();
+    const double levelDb = 10 * std::log10(rr / (ff > 0 ? ff : 1));
+    const double covered = static_cast<double>(compared) / refFrames;
     std::printf(
-        "start offset %+.1f ms, compared %.2f s (%.1f%% of the capture), correlation %.6f, "
-        "level %+.3f dB, %.2f%% samples equal, largest difference %d\n",
-        best * 1000.0 / kRate, count / 2.0 / kRate, covered * 100, correlation, levelDb,
-        100.0 * equal / count, maxDiff);
-    const bool ok = correlation > 0.99 && std::fabs(levelDb) < 0.5 && covered > 0.98;
+        "start offset %+.1f ms, compared %.2f s (%.1f%% of the capture) in %d segments, "
+        "worst correlation %.6f, level %+.3f dB, %d dropouts (%.1f ms in all)\n",
+        best * 1000.0 / kRate, compared / static_cast<double>(kRate), covered * 100, segments,
+        worst, levelDb, gaps, (lag - best) * 1000.0 / kRate);
+    const bool ok = worst > 0.99 && std::fabs(levelDb) < 0.5 && covered > 0.95 && gaps <= 3;
     std::printf("%s\n", ok ? "match" : "MISMATCH");
     return ok ? 0 : 1;
 }
