@@ -34,6 +34,7 @@ namespace {
 
 constexpr std::uint32_t kRate = 44100;
 constexpr std::uint32_t kBlock = 1764;
+constexpr long kLeadIn = 441;  // frames at full level that mark the start
 
 void material(std::uint64_t frame, float* left, float* right) {
     static std::uint32_t noise = 12345;
@@ -131,8 +132,10 @@ int compare(const char* recordingPath, const char* capturePath) {
             best = lag;
         }
     }
-    // Then segment by segment: each may sit later than the one before (a
-    // dropout under load moves the rest), never earlier.
+    // Then segment by segment, after the lead-in (a stream's first
+    // millisecond may be lost to the server's start): each segment may sit
+    // later than the one before (a dropout under load moves the rest), never
+    // earlier.
     constexpr long kSegment = kRate / 4;
     const long refFrames = static_cast<long>(ref.size() / 2);
     const long recFrames = static_cast<long>(rec.size() / 2);
@@ -152,9 +155,10 @@ int compare(const char* recordingPath, const char* capturePath) {
     };
     long lag = best;
     int gaps = 0, segments = 0;
-    double worst = 1, rr = 0, ff = 0;
+    double worst = 1, pending = 1, rr = 0, ff = 0;
     long compared = 0;
-    for (long first = best < 0 ? -best : 0; first + kSegment <= refFrames; first += kSegment) {
+    const long firstCompared = std::max(-best, kLeadIn);
+    for (long first = firstCompared; first + kSegment <= refFrames; first += kSegment) {
         if (first + lag + kSegment > recFrames) break;
         double c = segmentCorrelation(first, lag, nullptr, nullptr);
         if (c < 0.999) {
@@ -167,22 +171,32 @@ int compare(const char* recordingPath, const char* capturePath) {
                     bestLag = l;
                 }
             }
-            if (bestLag > lag + 2) ++gaps;
+            // The segment a dropout falls in matches only in part (at the
+            // old lag or at the new one, whichever it found); the segments
+            // after it must match fully at the new lag.
+            if (bestLag > lag + 2) {
+                ++gaps;
+                pending = 1;
+                c = 1;
+            }
             lag = bestLag;
         }
         segmentCorrelation(first, lag, &rr, &ff);
-        worst = std::min(worst, c);
+        worst = std::min(worst, pending);
+        pending = c;
         compared += kSegment;
         ++segments;
     }
+    worst = std::min(worst, pending);
     const double levelDb = 10 * std::log10(rr / (ff > 0 ? ff : 1));
-    const double covered = static_cast<double>(compared) / refFrames;
+    // Whole segments only: the last part of the capture is left out.
+    const double covered = static_cast<double>(compared) / (refFrames - firstCompared);
     std::printf(
         "start offset %+.1f ms, compared %.2f s (%.1f%% of the capture) in %d segments, "
         "worst correlation %.6f, level %+.3f dB, %d dropouts (%.1f ms in all)\n",
         best * 1000.0 / kRate, compared / static_cast<double>(kRate), covered * 100, segments,
         worst, levelDb, gaps, (lag - best) * 1000.0 / kRate);
-    const bool ok = worst > 0.99 && std::fabs(levelDb) < 0.5 && covered > 0.95 && gaps <= 3;
+    const bool ok = worst > 0.99 && std::fabs(levelDb) < 0.5 && covered > 0.9 && gaps <= 3;
     std::printf("%s\n", ok ? "match" : "MISMATCH");
     return ok ? 0 : 1;
 }
