@@ -287,6 +287,7 @@ bool CPlayer::openAndCheck() {
 // --- operations ------------------------------------------------------------------
 bool CPlayer::loadFile(const char* file) {
     if (!threadOk || !file) return false;
+    checkEnded();  // a playback that ended by itself is reported before anything else
     if (!cancelPlayback()) return false;
     releasePlayback();
     playing = false;
@@ -305,6 +306,7 @@ bool CPlayer::openWithDialog() {
     const std::optional<std::string> chosen = platform::showOpenFileDialog(request);
     if (!chosen) return false;
     g_lastChoice = *chosen;
+    checkEnded();
     if (!cancelPlayback()) return false;
     releasePlayback();
     playing = false;
@@ -314,7 +316,9 @@ bool CPlayer::openWithDialog() {
 }
 
 bool CPlayer::play() {
-    if (!threadOk || playing) return false;
+    if (!threadOk) return false;
+    checkEnded();
+    if (playing) return false;
     if (!cancelPlayback()) return false;
     if (!havePath) {
         showError("No open Wavefile");
@@ -326,6 +330,7 @@ bool CPlayer::play() {
 
 bool CPlayer::stop() {
     if (!threadOk || !playing) return false;
+    if (checkEnded()) return true;
     if (!cancelPlayback()) return false;
     // Only now, with the audio thread out of its last block.
     if (effect) effect->suspend();

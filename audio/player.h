@@ -87,7 +87,8 @@ public:
     // the window's handler calls checkEnded().
     void setEndNotification(platform::WindowHandle window, std::uint32_t message);
     // GUI thread: if a playback ended by itself, releases file and device,
-    // shows the device's message once and returns true.
+    // shows the device's message once and returns true. The other operations
+    // do this first, so the message comes also without the notification.
     bool checkEnded();
 
     // --- for the demo and tests ---

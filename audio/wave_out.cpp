@@ -161,7 +161,7 @@ bool CWaveOut::write(const float* const* in) {
 
     const int timeoutMs = stallTimeoutMs.load();
     const std::uint32_t waitStart = platform::tickCount();
-    while (queued.load(std::memory_order_acquire) >= kBufferCount) {
+    while (queued.load(std::memory_order_acquire) >= bufferCount) {
         if (cancelled.load(std::memory_order_acquire)) return false;
         if (device->health() == platform::AudioHealth::Removed)
             return fail(Failure::Removed, started, true);
@@ -193,7 +193,7 @@ bool CWaveOut::write(const float* const* in) {
                                                                        : Failure::WriteFailed,
                     started, true);
     }
-    writeIndex.store((index + 1) % kBufferCount, std::memory_order_release);
+    writeIndex.store((index + 1) % bufferCount, std::memory_order_release);
     return true;
 }
 

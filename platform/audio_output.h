@@ -12,7 +12,9 @@
 //                   program's backend choice, platform/backends)
 //   null            paced by the clock, the sound is discarded
 //   capture:PATH    paced like a device; what was played goes to a 16-bit WAV
-//                   file whose header is complete after every buffer
+//                   file whose header is complete after every buffer. The
+//                   first open of a process writes PATH, later ones PATH with
+//                   .2, .3, ... before the extension (one file per playback)
 // Faults for tests (busy, stall, failing write, removal) are in audio_faults.h.
 //
 // Rules every output keeps:
@@ -24,6 +26,10 @@
 //     leaves the device open and empty; close() does the same and closes.
 //     When reset() or close() returns, every done message has been posted.
 //   - A failed write() leaves the buffer with the caller; nothing is posted.
+//   - Done means the device has taken the sound: the null and capture outputs
+//     when its last frame's time has come, SDL when its callback copied it
+//     (SDL and the sound server still hold a period or two after that).
+//   - At most 64 buffers are queued at once; more are refused.
 //   - No call blocks for longer than the device takes to hand back a buffer
 //     it holds (reset and close return in a few milliseconds).
 

@@ -177,16 +177,20 @@ private:
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
         Clock::time_point lastEnd{};
+        bool underrun = true;
         while (!closed_) {
             if (queue_.empty()) {
+                underrun = true;
                 changed_.wait(lock, [this] { return closed_ || !queue_.empty(); });
                 continue;
             }
             AudioBuffer* head = queue_.front();
             if (!headStarted_) {
-                // Back to back after the previous buffer, or from now after an underrun.
-                headStart_ = std::max(Clock::now(), lastEnd);
+                // Back to back after the previous buffer (however late this
+                // thread woke), or from now after an underrun or a reset.
+                headStart_ = underrun ? Clock::now() : lastEnd;
                 headStarted_ = true;
+                underrun = false;
             }
             const double seconds =
                 static_cast<double>(framesIn(*head, format())) / format().sampleRate / speed_;
@@ -194,8 +198,10 @@ private:
                                               std::chrono::duration<double>(seconds));
             const std::uint64_t generation = generation_;
             if (changed_.wait_until(lock, due,
-                                    [&] { return closed_ || generation_ != generation; }))
-                continue;  // reset or closed: the head is gone
+                                    [&] { return closed_ || generation_ != generation; })) {
+                underrun = true;  // reset or closed: the head is gone, the clock starts anew
+                continue;
+            }
             queue_.pop();
             headStarted_ = false;
             lastEnd = due;

@@ -242,6 +242,7 @@ void CBandDisplay::setBorders(const float* values, int count) {
             borders_[b] = std::max(borders_[b], borders_[b - 1] + minBorderGap_);
         }
     }
+    borders_[bandCount_] = std::min(borders_[bandCount_], hi);
     for (int b = bandCount_ - 1; b >= 1; --b) {
         borders_[b] = std::min(borders_[b], borders_[b + 1] - minBorderGap_);
     }

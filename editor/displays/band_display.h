@@ -48,13 +48,15 @@ class CWidgetListener;
 
 class CBandDisplay : public CEditorWidget, public CModifierKeys {
 public:
-    enum : int {
-        kBorderMoved = 16,
-        kGainChanged = 32,
-        kBandClicked = 64,
-        kCountChanged = 128,
-    };
-    enum : int { kRemovedFirst = 1, kRemovedLast = 2, kAddedBelow = 3, kAddedAbove = 4 };
+    // Change codes and the sides of a band count change.
+    static constexpr int kBorderMoved = 16;
+    static constexpr int kGainChanged = 32;
+    static constexpr int kBandClicked = 64;
+    static constexpr int kCountChanged = 128;
+    static constexpr int kRemovedFirst = 1;
+    static constexpr int kRemovedLast = 2;
+    static constexpr int kAddedBelow = 3;
+    static constexpr int kAddedAbove = 4;
     static constexpr int kMaxBandLimit = 16;  // capacity of the fixed arrays
 
     CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int tag, int maxBands,

@@ -373,7 +373,12 @@ bool CDisplayAxis::isLabelled(int i) const {
 CBounds CDisplayAxis::labelBox(int pos, int x, int y, int width) const {
     if (isHorizontal()) {
         const int w = std::max(24, width + 2);
-        const int left = pos + x - w / 2;
+        // Centred under the tick, but moved in where the strip would cut the
+        // text itself (its box may stick out, it is transparent).
+        const int margin = (w - width) / 2;
+        int left = pos + x - w / 2;
+        left = std::min(left, x + stripBounds_.width() - w + margin);
+        left = std::max(left, x - margin);
         return CBounds(left, y + horizontalOffset_, left + w, y + horizontalOffset_ + fontSize_);
     }
     // Right-aligned boxes, all ending on one column so the digits line up;

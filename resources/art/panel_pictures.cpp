@@ -81,10 +81,12 @@ void drawKnobScale(CArtCanvas& c, CBounds area) {
         c.line(cx + dx * inner, cy + dy * inner, cx + dx * outer, cy + dy * outer,
                major ? 1.3f : 0.9f, major ? palette::kLabel : palette::kLabelDim);
     }
-    const int y = area.bottom + 2;
-    c.label("-12", CBounds(area.left - 22, y, area.left + 2, y + 11), kFontSmall, 0,
+    // The end marks under the lowest ticks, above the section plate and clear
+    // of the readout window to the right.
+    const int y = area.bottom + 1;
+    c.label("-12", CBounds(area.left - 22, y, area.left + 2, y + 10), kFontSmall, 8,
             palette::kLabelDim, 2);
-    c.label("+12", CBounds(area.right - 2, y, area.right + 22, y + 11), kFontSmall, 0,
+    c.label("+12", CBounds(area.right - 2, y, area.right + 22, y + 10), kFontSmall, 8,
             palette::kLabelDim, 0);
     c.label("0", CBounds(area.left, area.top - 20, area.right, area.top - 9), kFontSmall, 0,
             palette::kLabelDim, 1);
@@ -181,7 +183,7 @@ void drawPanelPicture(CArtCanvas& c) {
     drawScrew(c, float(w) - 10.5f, float(h) - 10.5f, 2.7f);
 
     // Sections: bands and mode on the left, the characteristic on the right.
-    drawSection(c, CBounds(24, 72, 368, 296), nullptr);
+    drawSection(c, CBounds(24, 77, 368, 296), nullptr);
     drawSection(c, CBounds(374, 30, 590, 296), "Characteristic");
 
     // Title.

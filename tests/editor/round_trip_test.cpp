@@ -47,6 +47,10 @@ TEST_F(RoundTrip, TheInstalledFactoryGivesTheEffectItsEditorAndTheFlag) {
 }
 
 TEST_F(RoundTrip, DialDragReachesTheParameterAndTheNextBlock) {
+    // One position a 0.1 dB step, five of them an angle step.
+    EXPECT_FLOAT_EQ(editor->outputDial()->positions(), 241.0f);
+    EXPECT_FLOAT_EQ(editor->outputDial()->coarseStep(), 5.0f);
+    EXPECT_EQ(editor->outputDial()->editor(), editor);
     const double before = renderRms(8);
     ASSERT_GT(before, 0.05);
     // From the knob's top around to the lower right: +12 dB.
@@ -71,6 +75,21 @@ TEST_F(RoundTrip, WheelOverTheDialStepsHalfADecibelOrATenthWithControl) {
     testhost::HostWindow::pump();
     hl::setInput({screen(CPos(259, 53)), 0});
     EXPECT_NEAR(params().getValue(kParamGain), 1.3f, 1e-4f);
+}
+
+TEST_F(RoundTrip, WheelOverABandsGainHandleStepsItsGainAndNothingElse) {
+    CBandDisplay& bands = *editor->bandsDisplay();
+    const CPos local = bands.gainHandle(2);
+    const platform::Point over{local.x + bands.bounds().left, local.y + bands.bounds().top};
+    hl::wheelAt(panelWindow(), over, 2);
+    testhost::HostWindow::pump();
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 2), 1.0f, 1e-4f);
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 1), 0.0f, 1e-4f);
+    EXPECT_NEAR(params().getValue(kParamGain), 0.0f, 1e-4f);
+    // Over the display's empty area the wheel changes nothing.
+    hl::wheelAt(panelWindow(), platform::Point{bands.bounds().left + 5, bands.bounds().top + 5}, 3);
+    testhost::HostWindow::pump();
+    EXPECT_NEAR(params().getValue(kParamBandGain1 + 2), 1.0f, 1e-4f);
 }
 
 TEST_F(RoundTrip, ShiftClickOnTheDialResetsTheGainToZero) {

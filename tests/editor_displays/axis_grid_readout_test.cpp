@@ -170,7 +170,7 @@ TEST(DisplayAxis, NegativeLabelsKeepTheirMinusSign) {
     ASSERT_GE(row10, 0);
     // Beyond the major ticks (9 pixels), the labels alone.
     const int labelsFrom = 288 + a.majorLength();
-    platform::writePng(p.bitmap(), "axis-gain.png");  // for a look
+    platform::writePng(p.bitmap(), displaytest::picturePath("axis-gain.png"));  // for a look
     const int inkMinus10 = leftmostInk(p.bitmap(), labelsFrom, 312, rowMinus10 - 3, rowMinus10 + 3);
     const int ink10 = leftmostInk(p.bitmap(), labelsFrom, 312, row10 - 4, row10 + 4);
     ASSERT_GE(ink10, 0);
@@ -183,6 +183,12 @@ TEST(DisplayAxis, NegativeLabelsKeepTheirMinusSign) {
     CDisplayAxis h(CBounds(0, 86, 288, 106), 0.025f, 22.05f);
     EXPECT_GE(h.labelBox(100, 0, 86, 30).width(), 30);
     EXPECT_EQ(h.labelBox(100, 0, 86, 10).width(), 24);
+    // A label at either end of the strip is moved in, not cut: its text
+    // (centred in the box) starts at the strip's left edge or ends at its right.
+    const CBounds first = h.labelBox(5, 0, 86, 25);
+    EXPECT_EQ(first.left + (first.width() - 25) / 2, 0);
+    const CBounds last = h.labelBox(283, 0, 86, 25);
+    EXPECT_EQ(last.left + (last.width() - 25) / 2 + 25, 288);
     EXPECT_GE(a.labelBox(40, 288, 0, 15).width(), 15);
     EXPECT_LE(a.labelBox(40, 288, 0, 15).right, 312);
 }

@@ -3,6 +3,9 @@
 // scripted drags in panel coordinates and pixel reads of the panel window.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,13 +108,22 @@ private:
 
 inline platform::Pixel px(CRgb c) { return platform::toPixel(c.value()); }
 
+// Where pictures to look at go: COMPRESSOR_PICTURES_DIR, else the test
+// framework's temporary folder.
+inline std::string picturePath(const std::string& name) {
+    const char* dir = std::getenv("COMPRESSOR_PICTURES_DIR");
+    std::string base = dir && *dir ? dir : ::testing::TempDir();
+    if (!base.empty() && base.back() != '/') base += '/';
+    return base + name;
+}
+
 // A widget drawn alone into an offscreen of its panel's size (no window).
 struct Drawn {
     COffscreenPainter target;
     explicit Drawn(int w = 615, int h = 312) : target(nullptr, w, h, kWhite) {}
     platform::Pixel at(int x, int y) const { return target.bitmap().at(x, y); }
-    bool writePng(const std::string& path) const {
-        return platform::writePng(target.bitmap(), path);
+    bool writePng(const std::string& name) const {
+        return platform::writePng(target.bitmap(), picturePath(name));
     }
 };
 

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "audio/played_effect.h"
+#include "platform/headless/headless.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "tests/player/player_fixture.h"
 
 namespace playertest {
@@ -121,25 +123,54 @@ TEST_P(PlayerDeviceEnds, WithOneMessageAndPlayWorksAgainAfterwards) {
     platform::AudioFaults faults = GetParam().faults;
     faults.speed = 25.0;
     platform::setAudioFaults(faults);
+    platform::headless::startHeadless();
+    testwav::MessageCapture recorded;  // again: the headless backend installed its own
+    if (!platform::isWindowClassRegistered("PLAYERTESTWND")) {
+        platform::WindowClass c;
+        c.name = "PLAYERTESTWND";
+        c.procedure = &platform::defaultWindowProcedure;
+        platform::registerWindowClass(c);
+    }
+    const platform::WindowHandle window = platform::createWindow(
+        "PLAYERTESTWND", "", platform::kStylePopup, 0, 0, 0, 10, 10, nullptr);
+    player->setEndNotification(window, platform::kMsgUser + 7);
     const std::string file = goodFile(dir);
     ASSERT_TRUE(player->loadFile(file.c_str()));
+    // The audio thread says so by a message to the window.
     const auto start = Clock::now();
-    while (player->state() != audio::CPlayer::State::Ended && msSince(start) < 5000)
+    bool told = false;
+    while (!told && msSince(start) < 5000) {
+        platform::Message msg;
+        while (platform::peekMessage(msg, true))
+            told = told || msg.message == platform::kMsgUser + 7;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(told);
+    platform::destroyWindow(window);
     ASSERT_EQ(player->state(), audio::CPlayer::State::Ended);
     const std::size_t before = boxes.shown().size();
-    EXPECT_TRUE(player->checkEnded());
+    // Reported once, by checkEnded or else by the next operation (here Play,
+    // once the device is back).
+    platform::AudioFaults healthy;
+    healthy.speed = 25.0;
+    const bool byPlay = GetParam().faults.removeAfter >= 0;
+    if (byPlay) {
+        platform::setAudioFaults(healthy);
+        useCapture("after.wav");
+        EXPECT_TRUE(player->play());
+    } else {
+        EXPECT_TRUE(player->checkEnded());
+    }
     EXPECT_FALSE(player->checkEnded());
     ASSERT_EQ(boxes.shown().size(), before + 1);
     EXPECT_EQ(boxes.lastText(), GetParam().message);
-    EXPECT_FALSE(player->isPlaying());
-    EXPECT_EQ(player->state(), audio::CPlayer::State::Idle);
-
-    platform::AudioFaults healthy;
-    healthy.speed = 25.0;
-    platform::setAudioFaults(healthy);
-    useCapture("after.wav");
-    EXPECT_TRUE(player->play());
+    if (!byPlay) {
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->state(), audio::CPlayer::State::Idle);
+        platform::setAudioFaults(healthy);
+        useCapture("after.wav");
+        EXPECT_TRUE(player->play());
+    }
     EXPECT_TRUE(waitForFrames(capture, 10 * 1764));
     EXPECT_TRUE(player->stop());
 }
@@ -248,6 +279,58 @@ TEST_F(PlayerDevice, BlockSizeThenRateBeforeEveryPlayRequestAndTheLatencyReadAft
     const unsigned char chunk[1360] = {};
     p.setChunk(chunk, 1360);
     EXPECT_EQ(effect.log, (std::vector<std::string>{"chunk 1360"}));
+}
+
+// An effect whose processing can be held up, as a stuck audio thread would be.
+class CHeldEffect : public audio::CPlayedEffect {
+public:
+    CHeldEffect() {
+        descriptor_.magic = EFFECT_MAGIC;
+        descriptor_.dispatch = [](EffectDescriptor*, std::int32_t, std::int32_t, std::int32_t,
+                                  void*, float) -> std::int32_t { return 0; };
+    }
+    EffectDescriptor* effectDescriptor() const override {
+        return const_cast<EffectDescriptor*>(&descriptor_);
+    }
+    int process(float** in, float** out, std::int32_t frames) override {
+        inside.store(true);
+        while (hold.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int c = 0; c < 2; ++c) std::copy(in[c], in[c] + frames, out[c]);
+        return 1;
+    }
+    void resume() override {}
+    void suspend() override {}
+    std::atomic<bool> hold{false}, inside{false};
+
+private:
+    EffectDescriptor descriptor_{};
+};
+
+// Stop gives up after its time-out instead of hanging with the audio thread;
+// what that thread holds stays alive, and once it lets go all works again.
+TEST_F(PlayerDevice, StopGivesUpOnAnAudioThreadThatDoesNotAnswerAndRecoversWhenItDoes) {
+    CHeldEffect effect;
+    audio::PlayerTiming t = quickTiming();
+    t.answerTimeoutMs = 300;
+    audio::CPlayer p(&effect, t);
+    effect.hold.store(true);
+    ASSERT_TRUE(p.loadFile(goodFile(dir).c_str()));
+    const auto entered = Clock::now();
+    while (!effect.inside.load() && msSince(entered) < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(effect.inside.load());
+    auto start = Clock::now();
+    EXPECT_FALSE(p.stop());
+    EXPECT_GE(msSince(start), 250);
+    EXPECT_LT(msSince(start), 1500);
+    EXPECT_TRUE(p.isPlaying());
+    EXPECT_FALSE(p.loadFile(goodFile(dir).c_str()));  // nothing is replaced under it
+    effect.hold.store(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(p.stop());
+    useCapture("recovered.wav");
+    EXPECT_TRUE(p.play());
+    EXPECT_TRUE(waitForFrames(capture, 5 * 1764));
 }
 
 }  // namespace

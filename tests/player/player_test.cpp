@@ -7,6 +7,7 @@
 
 #include "effect/factory_presets.h"
 #include "platform/clock.h"
+#include "platform/headless/headless.h"
 #include "tests/player/player_fixture.h"
 #include "tests/support/wav_builder.h"
 
@@ -271,6 +272,32 @@ TEST_F(PlayerControl, PathsOfAnyLengthAreKept) {
     ASSERT_TRUE(waitForFrames(capture, 10 * 1764));
     ASSERT_TRUE(player->stop());
     EXPECT_TRUE(player->play());  // the whole path again
+}
+
+TEST_F(PlayerControl, TheOpenDialogAsksForWaveFilesInLarkspurAndCancellingChangesNothing) {
+    platform::headless::startHeadless();
+    testwav::MessageCapture recorded;  // again: the headless backend installed its own
+    makePlayer();
+    const std::string first =
+        soxFile(dir, "first.wav", {"-r", "44100", "-b", "16", "-c", "2"}, "1");
+    const std::string second =
+        soxFile(dir, "second.wav", {"-r", "48000", "-b", "16", "-c", "1"}, "1");
+    ASSERT_TRUE(player->loadFile(first.c_str()));
+    platform::headless::queueOpenFileAnswer(std::nullopt);
+    EXPECT_FALSE(player->openWithDialog());
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->path(), first);
+    platform::headless::queueOpenFileAnswer(second);
+    EXPECT_TRUE(player->openWithDialog());
+    EXPECT_EQ(player->path(), second);
+    EXPECT_EQ(player->blockFrames(), 1920);
+    const auto& asked = platform::headless::fileDialogs();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].filterName, "Wave-Datei (*.wav)");
+    EXPECT_EQ(asked[0].pattern, "*.wav");
+    const std::string folder = asked[0].initialFolder;
+    EXPECT_EQ(folder.substr(folder.size() - 14), "Audio/Larkspur");
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
 }
 
 }  // namespace
