@@ -134,8 +134,8 @@ constexpr Block kGerman[] = {
      "Vier fest zusammengehaltene Bänder, Tiefen und Höhen um 3 dB angehoben, Soft-Clipping "
      "an: dicht und laut wie im Radio."},
     {Kind::Item, "Electric Bass",
-     "Eine kräftige Kennlinie aus mehreren Punkten im untersten Band, obere Mitten und Höhen "
-     "um 9 dB angehoben: ein Bass, der vorn bleibt."},
+     "Eine kräftige Kennlinie aus mehreren Punkten im untersten Band, die Mitten von 600 Hz "
+     "bis 4 kHz um 9 dB angehoben: ein Bass, der vorn bleibt."},
     {Kind::Item, "Electric Guitar",
      "Starke Kompression mit Kennlinien, die unter der Vollaussteuerung enden, jedes Band "
      "angehoben: Sustain und Biss."},

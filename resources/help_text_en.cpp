@@ -121,8 +121,8 @@ constexpr Block kEnglish[] = {
      "Four bands held firmly together, the lows and highs lifted by 3 dB, soft clipping on: "
      "dense and loud, as on the radio."},
     {Kind::Item, "Electric Bass",
-     "A strong multi-point curve on the lowest band, the upper mids and the top lifted by "
-     "9 dB: a bass that stays in front."},
+     "A strong multi-point curve on the lowest band, the mids from 600 Hz to 4 kHz lifted "
+     "by 9 dB: a bass that stays in front."},
     {Kind::Item, "Electric Guitar",
      "Deep compression with curves that end below full scale, every band lifted: sustain and "
      "bite."},
