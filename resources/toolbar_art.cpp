@@ -79,10 +79,12 @@ void glyph(CPainter& p, Key key, CPos o, CRgb colour) {
 
 platform::Surface drawBackground() {
     COffscreenPainter p(nullptr, kToolbarWidth, kToolbarHeight, kFace);
-    for (int y = 0; y < kToolbarHeight; ++y) {  // brushed face, lighter at the top
-        const int shade = 58 - y * 16 / kToolbarHeight;
-        p.setLineColour(CRgb(static_cast<uint8_t>(shade), static_cast<uint8_t>(shade + 3),
-                             static_cast<uint8_t>(shade + 8)));
+    for (int y = 0; y < kToolbarHeight; ++y) {  // the plate's gradient, lighter at the top
+        auto mix = [y](uint8_t top, uint8_t bottom) {
+            return static_cast<uint8_t>(top + (bottom - top) * y / (kToolbarHeight - 1));
+        };
+        p.setLineColour(CRgb(mix(kPlateTop.red, kFace.red), mix(kPlateTop.green, kFace.green),
+                             mix(kPlateTop.blue, kFace.blue)));
         p.moveTo(CPos(0, y));
         p.lineTo(CPos(kToolbarWidth, y));
     }
