@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "dsp/dynamics_engine.h"
+#include "effect/curve_record_repair.h"
 #include "effect/editor.h"
 #include "effect/editor_factory.h"
 #include "effect/engine_param_adapter.h"
@@ -28,28 +29,6 @@ namespace {
 
 constexpr int32_t kHostVisibleParameters = 7;
 constexpr int32_t kStoredParameters = 16;  // 0 to 15; the meter is never stored
-
-// Curve records from a chunk: a point count outside 2 to 32 makes the record
-// the flat line (the editor and the tables index by it); coordinates are
-// clamped to 0..1, and what is not a number becomes 0.
-void sanitizeCurves(unsigned char* place, int32_t size) {
-    const int32_t records = size / kBandCurveRecordSize;
-    for (int32_t b = 0; b < records; ++b) {
-        BandCurveRecord r;
-        unsigned char* at = place + b * kBandCurveRecordSize;
-        std::memcpy(&r, at, sizeof r);
-        if (r.count < 2 || r.count > kCurvePoints) {
-            std::memset(&r, 0, sizeof r);
-            r.x[1] = r.y[1] = 1.0f;
-            r.count = 2;
-        }
-        for (int32_t i = 0; i < r.count; ++i) {
-            r.x[i] = std::isfinite(r.x[i]) ? std::clamp(r.x[i], 0.0f, 1.0f) : 0.0f;
-            r.y[i] = std::isfinite(r.y[i]) ? std::clamp(r.y[i], 0.0f, 1.0f) : 0.0f;
-        }
-        std::memcpy(at, &r, sizeof r);
-    }
-}
 
 void copyText(char* target, const char* source, std::size_t capacity) {
     std::size_t n = 0;
@@ -465,8 +444,8 @@ void CCompressorEffect::storeProgram(int32_t program) {
 
 // Program data comes from the host: numbers that are not finite take the
 // default, the rest is clamped to the range (normalised 0 to 1 for the host
-// parameters, the unit range for the others); curves are made safe to index
-// and evaluate (sanitizeCurves).
+// parameters, the unit range for the others); curves are repaired in the
+// record itself, so the editor and a later export see what the engine uses.
 void CCompressorEffect::loadProgram(int32_t program) {
     if (!programs_ || program < 0 || program >= kProgramCount) return;
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
@@ -476,7 +455,7 @@ void CCompressorEffect::loadProgram(int32_t program) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
-            if (i == kParamCurves) sanitizeCurves(place, r.size);
+            if (i == kParamCurves) repairCurveRecords(place, r.size);
             paramSet_->setData(i, place, r.size, 0);
             if (editor_) editor_->setParameterData(static_cast<int32_t>(i), place, r.size, 0);
             continue;
