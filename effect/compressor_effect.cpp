@@ -30,6 +30,20 @@ namespace {
 constexpr int32_t kHostVisibleParameters = 7;
 constexpr int32_t kStoredParameters = 16;  // 0 to 15; the meter is never stored
 
+// The one gate for parameter values from outside (the host's set-parameter
+// entry, parameter texts, program chunks): a normalised value is kept to
+// 0..1, a unit value to the parameter's range; false for a value that is no
+// finite number, which the caller does not store. The meter's range starts at
+// -1, its "no value" mark.
+bool limitValue(const ParamRecord& r, uint32_t index, bool normalised, float& value) {
+    if (!std::isfinite(value)) return false;
+    if (normalised)
+        value = std::clamp(value, 0.0f, 1.0f);
+    else
+        value = std::clamp(value, index == kParamPeak ? -1.0f : r.min, r.max);
+    return true;
+}
+
 void copyText(char* target, const char* source, std::size_t capacity) {
     std::size_t n = 0;
     while (n + 1 < capacity && source[n] != '\0') {
@@ -344,9 +358,13 @@ void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t fra
 
 // --- 4. parameters -----------------------------------------------------------------
 
+// Values outside the range are clamped, values that are no number ignored
+// (the old value stays, the editor hears nothing); the editor is told the
+// value that was stored.
 void CCompressorEffect::setParameter(int32_t index, float value) {
     if (!paramSet_ || index < 0 || index >= kCompressorParamCount) return;
     const uint32_t i = static_cast<uint32_t>(index);
+    if (!limitValue(paramSet_->record(i), i, index < kHostVisibleParameters, value)) return;
     if (index < kHostVisibleParameters)
         paramSet_->setNormalized(i, value);
     else if (index == kParamBands)
@@ -403,10 +421,8 @@ int32_t CCompressorEffect::textToParameter(int32_t index, char* text) {
     const char* end = begin + std::strlen(begin);
     float value = 0.0f;
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop == begin || !std::isfinite(value)) return 1;
-
-    const ParamRecord& r = paramSet_->record(i);
-    value = std::clamp(value, r.min, r.max);
+    if (error != std::errc() || stop == begin) return 1;
+    if (!limitValue(paramSet_->record(i), i, false, value)) return 1;
     if (i == kParamBands)
         withParametersHeld([&] { paramSet_->setValue(i, value); });
     else
@@ -462,14 +478,15 @@ void CCompressorEffect::loadProgram(int32_t program) {
         }
         float v;
         std::memcpy(&v, place, sizeof v);
-        if (i < kHostVisibleParameters) {
-            v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f)
-                                 : paramSet_->normalize(i, r.defaultValue);
+        // A program replaces every setting: a number that is no number takes
+        // the default rather than what the last program left.
+        const bool normalised = i < kHostVisibleParameters;
+        if (!limitValue(r, i, normalised, v))
+            v = normalised ? paramSet_->normalize(i, r.defaultValue) : r.defaultValue;
+        if (normalised)
             paramSet_->setNormalized(i, v);
-        } else {
-            v = std::isfinite(v) ? std::clamp(v, r.min, r.max) : r.defaultValue;
+        else
             paramSet_->setValue(i, v);
-        }
         if (editor_) editor_->setParameter(static_cast<int32_t>(i), v);
     }
     paramSet_->lowerSuspend();

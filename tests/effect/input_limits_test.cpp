@@ -4,10 +4,12 @@
 //
 //   - a fixture: one effect, a sine through it, the loudest output
 //   - curve records: the repair itself, then every road they come in by
+//   - parameter values: every parameter by every entry
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +200,82 @@ TEST_F(InputLimits, CurveRecordsOutOfShapeGiveNoMoreGainThanTheEditorCan) {
             EXPECT_TRUE(inShape(program().chunk.curves[0]));
         }
     }
+}
+
+// Every number parameter by every entry: a value outside the range lands on
+// the nearest end, a value that is no number changes nothing (a program
+// gives the default instead, since it replaces every setting).
+TEST_F(InputLimits, ParameterValuesStayInTheirRangeByEveryEntry) {
+    const float nan = std::nanf("");
+    const float hostile[] = {2.0f, 10.0f, -3.0f, 1e30f, -1e30f, nan, INFINITY, -INFINITY};
+    enum Entry { kSetParameter, kText, kProgram };
+    const char* entryNames[] = {"set-parameter", "text", "program"};
+    for (Entry entry : {kSetParameter, kText, kProgram}) {
+        for (uint32_t i = 0; i < kParamCurves; ++i) {
+            const ParamRecord& r = set().record(i);
+            const bool normalised = i < kHostParamCount;
+            for (float v : hostile) {
+                SCOPED_TRACE(testing::Message()
+                             << entryNames[entry] << ", " << r.name << " = " << v);
+                // Far outside every unit range too.
+                const bool takesNormalised = normalised && entry != kText;
+                const float value = takesNormalised ? v : v * 100.0f;
+                // A value in range that differs from the default, to see it kept.
+                const float before = r.min + 0.25f * (r.max - r.min);
+                set().setValue(i, before);
+                if (entry == kSetParameter) {
+                    d->setParameter(d, static_cast<int32_t>(i), value);
+                } else if (entry == kText) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+                    op(EFFECT_TEXT_TO_PARAMETER, static_cast<int32_t>(i), 0, text);
+                } else {
+                    ProgramRecord record = program();
+                    if (normalised)
+                        record.chunk.normalized[i] = v;
+                    else
+                        record.chunk.units[i - kHostParamCount] = value;
+                    op(EFFECT_SET_CHUNK, 1, kProgramChunkSize, &record);
+                }
+                const float stored = set().getValue(i);
+                ASSERT_TRUE(std::isfinite(stored)) << stored;
+                if (!std::isfinite(v)) {
+                    EXPECT_EQ(stored, entry == kProgram ? r.defaultValue : before);
+                } else {
+                    EXPECT_EQ(stored, v > 0.0f ? r.max : r.min) << stored;
+                }
+                // The chunk a host gets back holds the same.
+                const ProgramChunk chunk = program().chunk;
+                const float exported =
+                    normalised ? chunk.normalized[i] : chunk.units[i - kHostParamCount];
+                EXPECT_TRUE(exported >= (normalised ? 0.0f : r.min) &&
+                            exported <= (normalised ? 1.0f : r.max))
+                    << exported;
+            }
+        }
+    }
+}
+
+// The loudest a host can make it: +12 dB out, +12 dB in the band. Gains far
+// beyond that (2.0 normalised is +36 dB, 10 is +228 dB) are held there.
+TEST_F(InputLimits, AHostCannotRaiseTheGainsBeyondTwelveDecibels) {
+    ProgramRecord record = oneBand(curve({{0, 0}, {1, 1}}));
+    op(EFFECT_SET_CHUNK, 1, kProgramChunkSize, &record);
+    d->setParameter(d, kParamGain, 1.0f);
+    d->setParameter(d, kParamBandGain1, 1.0f);
+    const float loudest = loudestOutput(0.01f, 20, 5);
+    EXPECT_NEAR(loudest, 0.01f * 15.85f, 0.01f);
+    for (float v : {2.0f, 10.0f, 1e30f}) {
+        SCOPED_TRACE(v);
+        d->setParameter(d, kParamGain, v);
+        d->setParameter(d, kParamBandGain1, v);
+        EXPECT_LE(loudestOutput(0.01f, 20, 5), loudest * 1.0001f);
+    }
+    d->setParameter(d, kParamGain, std::nanf(""));
+    EXPECT_EQ(d->getParameter(d, kParamGain), 1.0f);
+    // The meter keeps its "no value" mark.
+    d->setParameter(d, kParamPeak, -1.0f);
+    EXPECT_EQ(d->getParameter(d, kParamPeak), -1.0f);
 }
 
 }  // namespace
