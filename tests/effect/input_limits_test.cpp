@@ -5,7 +5,7 @@
 //   - a fixture: one effect, a sine through it, the loudest output
 //   - curve records: the repair itself, then every road they come in by
 //   - parameter values: every parameter by every entry
-//   - the smallest blocks
+//   - the smallest blocks, refused sample rates and the latency reported
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,6 +306,26 @@ TEST_F(InputLimits, TheSmallestBlocksAreProcessedAndDelayedByTheReportedLatency)
         EXPECT_EQ(effect()->getBlockSize(), 1);
         EXPECT_LT(worst, 1e-4);
     }
+}
+
+// Without an engine the effect leaves the outputs alone, so it has no
+// latency to report; a usable rate brings both back.
+TEST_F(InputLimits, ARefusedSampleRateReportsNoLatency) {
+    for (float rate : {0.0f, -44100.0f, std::nanf(""), INFINITY, -INFINITY, 1e9f, 1e30f}) {
+        SCOPED_TRACE(rate);
+        op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
+        ASSERT_EQ(d->latency, 2246);
+        op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, rate);
+        EXPECT_FALSE(effect()->engineReady());
+        EXPECT_EQ(d->latency, 0);
+        float in[2] = {0.5f, 0.5f}, out[2] = {0.75f, 0.75f};
+        float* ins[2] = {&in[0], &in[1]};
+        float* outs[2] = {&out[0], &out[1]};
+        d->processOverwrite(d, ins, outs, 1);
+        EXPECT_EQ(out[0], 0.75f);
+    }
+    op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
+    EXPECT_EQ(d->latency, 2230);
 }
 
 }  // namespace
