@@ -2,12 +2,19 @@
 // CWaveWriter: writes float channels as an integer PCM WAV file (8, 16, 24 or
 // 32 bit, any channel count). Plain PCM headers up to 16 bit and for mono or
 // stereo; the extensible header (PCM sub-format) above 16 bit or 2 channels,
-// as common tools expect. The chunk sizes are filled in by finish(); a file
-// that was not finished is not a valid WAV file, so callers write to a
-// temporary name and rename it (see writeFileAtomically in the renderer).
+// as common tools expect.
+//
+// The chunk sizes are filled in by finish(); a file that was not finished is
+// not a valid WAV file, so callers write to a temporary name and rename it
+// (COutputFile in the renderer).
+//
+// The whole file, less the 8 bytes of the RIFF header, must fit the 32-bit
+// RIFF size: 4 GiB - 1 minus the other header bytes (36 of them for the plain
+// header, 60 for the extensible one) and a pad byte.
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -32,16 +39,30 @@ public:
     void abandon();
 
     std::int64_t framesWritten() const { return frames_; }
+    // What failed first: the system's message for a failed call, or the
+    // format's size limit. Empty while nothing failed.
+    const std::string& error() const { return error_; }
+    // The system's error number of the failed call; 0 for other failures.
+    int errorNumber() const { return errorNumber_; }
 
 private:
+    bool start(std::FILE* file, std::uint32_t sampleRate, int channels, int bits,
+               std::int32_t maxFrames, std::int64_t totalFrames);
+    bool fits(std::int64_t frames) const;
+    bool failSystem();  // records errno
+    bool failLimit();
+
     std::FILE* file_ = nullptr;
     std::vector<std::uint8_t> buffer_;
     std::int32_t maxFrames_ = 0;
     int channels_ = 0;
     int bits_ = 0;
     std::int64_t frames_ = 0;
+    std::int64_t announcedFrames_ = -1;  // the length the header's sizes are for
     std::int64_t dataSizeOffset_ = 0;
     bool failed_ = false;
+    std::string error_;
+    int errorNumber_ = 0;
 };
 
 }  // namespace audio

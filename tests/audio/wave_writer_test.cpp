@@ -1,11 +1,16 @@
 // The writer's files: read back by our reader and by sox, sample for sample.
 #include "audio/wave_writer.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +97,44 @@ TEST(WaveWriter, RefusesWhatItCannotWrite) {
     const float* in[] = {zeros.data(), zeros.data()};
     EXPECT_FALSE(writer.write(in, 0, 200)) << "more than the block it was opened for";
     EXPECT_FALSE(writer.finish()) << "a failed write fails the file";
+}
+
+// The RIFF size counts the whole file but its first 8 bytes: the largest data
+// chunk behind the 44-byte plain header is 0xFFFFFFD8 bytes (RIFF size
+// 0xFFFFFFFC). Written in full, into a scratch null device.
+TEST(WaveWriter, WritesUpToTheSizeLimitOfTheFormatAndNoFurther) {
+    const auto dir = testFolder();
+    const std::string sink = (dir / "null").string();
+    if (mknod(sink.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    const std::int64_t frames = 0xFFFFFFD8ll / 4;  // 16-bit stereo
+    const std::int32_t block = 1 << 20;
+    std::vector<float> zeros(block);
+    const float* in[] = {zeros.data(), zeros.data()};
+
+    audio::CWaveWriter writer;
+    ASSERT_TRUE(writer.open(sink.c_str(), 44100, 2, 16, block));
+    for (std::int64_t done = 0; done < frames; done += block)
+        ASSERT_TRUE(
+            writer.write(in, 0, std::int32_t(std::min<std::int64_t>(block, frames - done))));
+    EXPECT_FALSE(writer.write(in, 0, 1)) << "one frame more does not fit";
+    EXPECT_EQ(writer.error(), "the file would pass the 4 GiB limit of the WAV format");
+    EXPECT_FALSE(writer.finish());
+}
+
+// A failed call says what the system said.
+TEST(WaveWriter, ErrorsSayWhatFailed) {
+    const auto dir = testFolder();
+    const std::string full = (dir / "full").string();
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    std::vector<float> ramp(1001);
+    const float* in[] = {ramp.data()};
+    audio::CWaveWriter writer;
+    ASSERT_TRUE(writer.open(full.c_str(), 8000, 1, 8, 1001));
+    writer.write(in, 0, 1001);
+    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(writer.error(), "No space left on device");
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ int fail(const std::string& message) {
     return 1;
 }
 
+int writeFailure(const std::string& target, const audio::CWaveWriter& writer) {
+    return fail("cannot write " + target + ": " + writer.error());
+}
+
 // The output is written at the width the input is stored in.
 int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
 
@@ -68,7 +72,7 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     audio::CWaveWriter writer;
     if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels,
                      containerBits(in.getBits()), block, true))
-        return fail("cannot write " + job.output + ": " + std::strerror(errno));
+        return writeFailure(job.output, writer);
 
     CProgressBar progress(total, rate, job.progress);
     std::int64_t fed = 0, produced = 0, written = 0;
@@ -91,13 +95,13 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
         const std::int32_t count =
             std::int32_t(std::min<std::int64_t>(block - skip, total - written));
         if (count > 0 && !writer.write(outputs, std::int32_t(skip), count))
-            return fail("cannot write " + job.output + ": " + std::strerror(errno));
+            return writeFailure(job.output, writer);
         written += std::max(count, 0);
         produced += block;
         progress.update(written);
     }
     progress.finish();
-    if (!writer.finish()) return fail("cannot write " + job.output + ": " + std::strerror(errno));
+    if (!writer.finish()) return writeFailure(job.output, writer);
     std::string error;
     if (!output.commit(error)) return fail(error);
     return 0;
