@@ -39,6 +39,18 @@ bool CWaveWriter::open(const char* path, std::uint32_t sampleRate, int channels,
     return start(file, sampleRate, channels, bits, maxFrames, -1);
 }
 
+bool CWaveWriter::open(std::FILE* file, std::uint32_t sampleRate, int channels, int bits,
+                       std::int32_t maxFrames, std::int64_t totalFrames) {
+    abandon();
+    if (!file) return false;
+    if (channels <= 0 || channels > 65535 || maxFrames <= 0 || sampleRate == 0 ||
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+        std::fclose(file);
+        return false;
+    }
+    return start(file, sampleRate, channels, bits, maxFrames, totalFrames);
+}
+
 bool CWaveWriter::start(std::FILE* file, std::uint32_t sampleRate, int channels, int bits,
                         std::int32_t maxFrames, std::int64_t totalFrames) {
     file_ = file;

@@ -4,9 +4,12 @@
 // stereo; the extensible header (PCM sub-format) above 16 bit or 2 channels,
 // as common tools expect.
 //
-// The chunk sizes are filled in by finish(); a file that was not finished is
-// not a valid WAV file, so callers write to a temporary name and rename it
-// (COutputFile in the renderer).
+// The chunk sizes go into the header at once when the length is announced
+// (totalFrames), so a stream that cannot seek (a pipe, a device) still gets a
+// complete file; otherwise, or when the length turns out different, finish()
+// seeks back and fills them in. A file that was not finished is not a valid
+// WAV file, so the renderer writes regular files under a temporary name and
+// renames them (COutputFile).
 //
 // The whole file, less the 8 bytes of the RIFF header, must fit the 32-bit
 // RIFF size: 4 GiB - 1 minus the other header bytes (36 of them for the plain
@@ -30,6 +33,11 @@ public:
     // maxFrames: the largest write() call; the conversion buffer is sized for it.
     bool open(const char* path, std::uint32_t sampleRate, int channels, int bits,
               std::int32_t maxFrames, bool exclusive = false);
+    // The same on a stream the caller opened; the writer owns it from now on
+    // (also when this fails) and closes it. totalFrames >= 0 announces the
+    // length; a length that would not fit the format fails here.
+    bool open(std::FILE* file, std::uint32_t sampleRate, int channels, int bits,
+              std::int32_t maxFrames, std::int64_t totalFrames = -1);
     // Converts and appends frames frames of in[c][first ...]; false on a write error
     // or when the data would pass the 4 GB limit of the format.
     bool write(const float* const* in, std::int32_t first, std::int32_t frames);

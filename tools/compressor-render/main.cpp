@@ -5,6 +5,8 @@
 // Settings are applied in the order given (a preset, then --set on top, ...).
 // Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.
 #include <strings.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,7 @@ void printHelp(const CEffectHost& host) {
         "Runs IN.wav through the five-band compressor and writes OUT.wav in the same\n"
         "format (8, 16, 24 or 32 bit PCM, mono or stereo, same rate), time-aligned with\n"
         "the input and exactly as long. OUT.wav appears only when it is complete.\n"
+        "OUT may be - (standard output); a device or FIFO as OUT is written directly.\n"
         "\n"
         "Settings, applied in the order given (default: the compressor's initial program):\n"
         "  --preset NAME|1..4     a factory preset (see --list-presets)\n"
@@ -190,10 +193,11 @@ int applySettings(CEffectHost& host, const Options& o) {
 int exportProgram(CEffectHost& host, const std::string& path) {
     const std::vector<std::uint8_t> chunk = host.exportProgram();
     COutputFile output(path);
-    std::FILE* f = std::fopen(output.temporaryPath().c_str(), "wbx");
+    std::string error;
+    std::FILE* f = output.open(error);
     bool ok = f && !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
     if (f) ok = std::fclose(f) == 0 && ok;
-    std::string error = "cannot write " + path;
+    if (f && !ok) error = "cannot write " + path + ": " + std::strerror(errno);
     if (!ok || !output.commit(error)) {
         std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
         return 1;

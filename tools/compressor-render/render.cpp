@@ -1,6 +1,7 @@
 #include "tools/compressor-render/render.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,10 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// A reader that went away (a closed pipe) ends the run quietly: there is no
+// one left to tell.
 int writeFailure(const std::string& target, const audio::CWaveWriter& writer) {
+    if (writer.errorNumber() == EPIPE) return 1;
     return fail("cannot write " + target + ": " + writer.error());
 }
 
@@ -69,9 +73,12 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     float* outputs[2] = {store.data() + 2 * block, store.data() + 3 * block};
 
     COutputFile output(job.output);
+    std::string error;
+    std::FILE* stream = output.open(error);
+    if (!stream) return fail(error);
     audio::CWaveWriter writer;
-    if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels,
-                     containerBits(in.getBits()), block, true))
+    if (!writer.open(stream, std::uint32_t(rate), channels, containerBits(in.getBits()), block,
+                     total))
         return writeFailure(job.output, writer);
 
     CProgressBar progress(total, rate, job.progress);
@@ -102,7 +109,6 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     }
     progress.finish();
     if (!writer.finish()) return writeFailure(job.output, writer);
-    std::string error;
     if (!output.commit(error)) return fail(error);
     return 0;
 }
