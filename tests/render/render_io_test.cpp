@@ -1,10 +1,11 @@
 // Where compressor-render writes to, beyond regular files: standard output,
 // pipes and FIFOs (also by process substitution), devices (under scratch
-// device nodes, never the system's own), folders, full devices and the size
-// limit of the format.
+// device nodes, never the system's own), folders, full devices, the size
+// limit of the format, long names.
 //
 //   - a fixture: the renderer with its own standard streams, bash for pipes
 //   - output targets, write errors
+//   - names
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -179,6 +180,20 @@ TEST_F(RenderIo, AWriteErrorSaysWhatFailed) {
               std::string::npos)
         << log_;
     EXPECT_TRUE(isDevice(path("full"), 7));
+    EXPECT_FALSE(leftoversIn(dir_));
+}
+
+// --- names --------------------------------------------------------
+
+TEST_F(RenderIo, OutputNamesUpToTheLongestTheFileSystemTakes) {
+    for (std::size_t length : {232u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".wav";
+        EXPECT_EQ(render({"--quiet", in_, path(name)}), 0) << log_;
+        EXPECT_EQ(readFile(path(name)), expected_);
+        EXPECT_EQ(render({"--preset", "2", "--export-program", path(name)}), 0) << log_;
+        EXPECT_EQ(fs::file_size(path(name)), 1424u);
+    }
     EXPECT_FALSE(leftoversIn(dir_));
 }
 

@@ -60,10 +60,8 @@ std::FILE* COutputFile::openTemporary(std::string& error) {
     const fs::path folder = fs::path(target_).parent_path();
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".partial-%ld-%08x", long(getpid()),
-                      unsigned(random()));
-        const fs::path name = "." + fs::path(target_).filename().string() + suffix;
+        char name[48];
+        std::snprintf(name, sizeof name, ".partial-%ld-%08x", long(getpid()), unsigned(random()));
         const std::string path = (folder / name).string();
         if (path.size() < sizeof g_pending) {
             std::memcpy(g_pending, path.c_str(), path.size() + 1);

@@ -13,6 +13,9 @@
 //                           renames it, anything else (an error, an
 //                           interruption, the destructor) removes it and
 //                           leaves whatever was at the target untouched.
+//
+// The temporary name is short and fixed in length (".partial-PID-XXXXXXXX"),
+// so every target name the file system allows also works here.
 
 #include <cstdio>
 #include <string>
