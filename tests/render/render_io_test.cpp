@@ -1,10 +1,11 @@
-// Where compressor-render writes to, beyond regular files: standard output,
-// pipes and FIFOs (also by process substitution), devices (under scratch
-// device nodes, never the system's own), folders, full devices, the size
-// limit of the format, long names.
+// Where compressor-render reads from and writes to, beyond regular files:
+// standard input and output, pipes and FIFOs (also by process substitution),
+// devices (under scratch device nodes, never the system's own), folders, full
+// devices, the size limit of the format, long names.
 //
 //   - a fixture: the renderer with its own standard streams, bash for pipes
 //   - output targets, write errors
+//   - input sources
 //   - names
 #include <fcntl.h>
 #include <signal.h>
@@ -181,6 +182,58 @@ TEST_F(RenderIo, AWriteErrorSaysWhatFailed) {
         << log_;
     EXPECT_TRUE(isDevice(path("full"), 7));
     EXPECT_FALSE(leftoversIn(dir_));
+}
+
+// --- input sources -------------------------------------------------------------------------
+
+TEST_F(RenderIo, ReadsStandardInputPipesAndFifos) {
+    // Copies of piped input go to TMPDIR; none may stay there.
+    const std::string spools = path("spools");
+    fs::create_directories(spools);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", spools.c_str(), 1);
+    const std::string fifo = path("in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"standard input from a file", R"("$0" --quiet - "$2" < "$1")"},
+        {"standard input from a pipe", R"(cat "$1" | "$0" --quiet - "$2")"},
+        {"process substitution", R"("$0" --quiet <(cat "$1") "$2")"},
+        {"a named FIFO",
+         R"(timeout 60 cat "$1" > "$3" & "$0" --quiet "$3" "$2"; rc=$?; wait; exit $rc)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = path("out.wav");
+        fs::remove(out);
+        EXPECT_EQ(shell(c.script, {in_, out, fifo}), 0) << log_;
+        EXPECT_EQ(readFile(out), expected_);
+        EXPECT_TRUE(fs::is_empty(spools));
+    }
+    // What comes through a pipe is checked like a file.
+    ASSERT_TRUE(testwav::writeFile(path("text.wav"), Bytes{'n', 'o', 't', ' ', 'a', 'u', 'd'}));
+    EXPECT_EQ(shell(R"(cat "$1" | "$0" --quiet - "$2")", {path("text.wav"), path("no.wav")}), 1);
+    EXPECT_NE(log_.find("ist keine WAVE-Datei"), std::string::npos) << log_;
+    EXPECT_FALSE(fs::exists(path("no.wav")));
+    EXPECT_TRUE(fs::is_empty(spools));
+    if (previous)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+TEST_F(RenderIo, RefusesFoldersAndDevicesAsInputWithAMessage) {
+    fs::create_directories(path("folder"));
+    EXPECT_EQ(render({"--quiet", path("folder"), path("out.wav")}), 1);
+    EXPECT_NE(log_.find(path("folder") + " is a folder, not a WAV file"), std::string::npos)
+        << log_;
+    if (!makeDevice("null", 3)) GTEST_SKIP() << "cannot make device nodes here";
+    EXPECT_EQ(render({"--quiet", path("null"), path("out.wav")}), 1);
+    EXPECT_NE(log_.find(path("null") + " is a device, not a WAV file"), std::string::npos) << log_;
+    EXPECT_FALSE(fs::exists(path("out.wav")));
 }
 
 // --- names --------------------------------------------------------

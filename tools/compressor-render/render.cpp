@@ -10,6 +10,7 @@
 
 #include "audio/wave_file.h"
 #include "audio/wave_writer.h"
+#include "tools/compressor-render/input_file.h"
 #include "tools/compressor-render/output_file.h"
 #include "tools/compressor-render/progress_bar.h"
 
@@ -40,12 +41,10 @@ int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
 
 int renderFile(CEffectHost& host, const RenderJob& job) {
     // The reader is silent about files it cannot open at all; a tool must not be.
-    if (std::FILE* probe = std::fopen(job.input.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        return fail("cannot open " + job.input + ": " + std::strerror(errno));
-    }
-    audio::CWaveFile in(job.input.c_str(), 16384);
+    CInputFile source;
+    std::string error;
+    if (!source.open(job.input, error)) return fail(error);
+    audio::CWaveFile in(source.path().c_str(), 16384);
     if (!in.isOpen()) return 1;  // the reader has shown why
     const int channels = in.getChannels();
     const double rate = in.getSampleRate();
@@ -73,7 +72,6 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     float* outputs[2] = {store.data() + 2 * block, store.data() + 3 * block};
 
     COutputFile output(job.output);
-    std::string error;
     std::FILE* stream = output.open(error);
     if (!stream) return fail(error);
     audio::CWaveWriter writer;
