@@ -1,12 +1,12 @@
 // Where compressor-render reads from and writes to, beyond regular files:
 // standard input and output, pipes and FIFOs (also by process substitution),
 // devices (under scratch device nodes, never the system's own), folders, full
-// devices, the size limit of the format, long names.
+// devices, the size limit of the format, long names, signals.
 //
 //   - a fixture: the renderer with its own standard streams, bash for pipes
 //   - output targets, write errors
 //   - input sources
-//   - names
+//   - names, signals
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -236,7 +236,7 @@ TEST_F(RenderIo, RefusesFoldersAndDevicesAsInputWithAMessage) {
     EXPECT_FALSE(fs::exists(path("out.wav")));
 }
 
-// --- names --------------------------------------------------------
+// --- names, signals ----------------------------------------------------------------------
 
 TEST_F(RenderIo, OutputNamesUpToTheLongestTheFileSystemTakes) {
     for (std::size_t length : {232u, 250u, 255u}) {
@@ -248,6 +248,29 @@ TEST_F(RenderIo, OutputNamesUpToTheLongestTheFileSystemTakes) {
         EXPECT_EQ(fs::file_size(path(name)), 1424u);
     }
     EXPECT_FALSE(leftoversIn(dir_));
+}
+
+TEST_F(RenderIo, EverySignalThatEndsARenderLeavesNothingBehind) {
+    // Twenty minutes of silence, sparse on disk: long enough to be interrupted.
+    const std::uint32_t dataBytes = 20u * 60u * 44100u * 4u;
+    Bytes head = testwav::riffWave({testwav::chunk("fmt ", testwav::fmtContents(1, 2, 44100, 16))},
+                                   4 + 24 + 8 + std::int64_t(dataBytes));
+    testwav::putId(head, "data");
+    testwav::put32(head, dataBytes);
+    const std::string in = path("long.wav");
+    ASSERT_TRUE(testwav::writeFile(in, head));
+    fs::resize_file(in, head.size() + dataBytes);
+    ASSERT_TRUE(testtool::available("timeout"));
+    for (const char* signal : {"INT", "TERM", "HUP", "QUIT", "PIPE"}) {
+        SCOPED_TRACE(signal);
+        const std::string out = path("interrupted.wav");
+        const int rc =
+            testtool::run({"timeout", "-s", signal, "0.3", RENDER_BINARY, "--quiet", in, out});
+        if (rc == 0) GTEST_SKIP() << "the render finished within 0.3 s; nothing to interrupt";
+        EXPECT_EQ(rc, 124) << "timeout reports the signal";
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(leftoversIn(dir_));
+    }
 }
 
 }  // namespace
