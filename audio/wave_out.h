@@ -18,9 +18,9 @@
 // on cancelWrites(), when the device is removed, or after the stall time-out
 // (the device then counts as stalled; the first buffer after open gets
 // longer). A write() that fails takes at least one block's time before
-// returning false, so a writer that simply goes on does not spin. A stalled or removed device fails every later write() at once
-// (paced as said) until close() and a new open(); failure() says why, once
-// per open, for the caller to show.
+// returning false, so a writer that simply goes on does not spin. A stalled or removed device fails
+// every later write() at once (paced as said) until close() and a new open(); failure() says why,
+// once per open, for the caller to show.
 
 #include <atomic>
 #include <cstdint>
