@@ -91,6 +91,7 @@ bool CWaveOut::open() {
         return false;
     }
     device = std::move(opened);
+    returnedAtOpen = returned.load(std::memory_order_acquire);
     thread.setPriority(platform::ThreadPriority::TimeCritical);
     return true;
 }
@@ -116,6 +117,7 @@ void CWaveOut::cancelWrites() { cancelled.store(true, std::memory_order_release)
 
 void CWaveOut::setStallTimeoutMs(int milliseconds) {
     stallTimeoutMs.store(milliseconds > 0 ? milliseconds : 1);
+    firstStallTimeoutMs.store(milliseconds > 0 ? milliseconds : 1);
 }
 
 const char* CWaveOut::failureText(Failure failure) {
@@ -159,7 +161,8 @@ bool CWaveOut::write(const float* const* in) {
     if (already == Failure::Stalled || already == Failure::Removed)
         return fail(already, started, true);
 
-    const int timeoutMs = stallTimeoutMs.load();
+    const bool playing = returned.load(std::memory_order_acquire) > returnedAtOpen;
+    const int timeoutMs = playing ? stallTimeoutMs.load() : firstStallTimeoutMs.load();
     const std::uint32_t waitStart = platform::tickCount();
     while (queued.load(std::memory_order_acquire) >= bufferCount) {
         if (cancelled.load(std::memory_order_acquire)) return false;

@@ -16,11 +16,11 @@
 //
 // Waits end: write()'s wait for a free buffer ends when a buffer comes back,
 // on cancelWrites(), when the device is removed, or after the stall time-out
-// (the device then counts as stalled). A write() that fails takes at least one
-// block's time before returning false, so a writer that simply goes on does
-// not spin. A stalled or removed device fails every later write() at once
-// (paced as said) until close() and a new open(); failure() says why, once
-// per open, for the caller to show.
+// (the device then counts as stalled; the first buffer after open gets
+// longer). A write() that fails takes at least one block's time before
+// returning false, so a writer that simply goes on does not spin. A stalled or removed device fails
+// every later write() at once (paced as said) until close() and a new open(); failure() says why,
+// once per open, for the caller to show.
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +35,9 @@ class CWaveOut {
 public:
     static constexpr int kBufferCount = 8;
     static constexpr int kDefaultStallTimeoutMs = 2000;
+    // Until the first buffer after open comes back: an idle sound server may
+    // take about two seconds to start a new stream.
+    static constexpr int kDefaultFirstStallTimeoutMs = 5000;
 
     enum class Failure {
         None,
@@ -72,7 +75,8 @@ public:
     // Any thread: the wait in write() ends now and every write() fails at
     // once (without pacing) until the next open().
     void cancelWrites();
-    // How long write() waits for a buffer before the device counts as stalled.
+    // How long write() waits for a buffer before the device counts as
+    // stalled, for the first buffer after open as for every later one.
     void setStallTimeoutMs(int milliseconds);
 
     bool isOpen() const { return device != nullptr; }
@@ -114,6 +118,8 @@ private:
     std::atomic<Failure> failed{Failure::None};
     std::atomic<bool> cancelled{false};
     std::atomic<int> stallTimeoutMs{kDefaultStallTimeoutMs};
+    std::atomic<int> firstStallTimeoutMs{kDefaultFirstStallTimeoutMs};
+    std::atomic<std::uint64_t> returnedAtOpen{0};  // returned when the device was opened
     std::atomic<std::uint64_t> returned{0};
     // Set per buffer while it is with the device: a done message for a buffer
     // that is not (a stale one from an earlier open) is ignored.

@@ -1,7 +1,9 @@
 #include "tools/compressor-render/program_settings.h"
 
 #include <strings.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "effect/factory_presets.h"
@@ -63,9 +65,14 @@ int applySettings(CEffectHost& host, const std::vector<SettingRequest>& settings
 bool writeProgramFile(CEffectHost& host, const std::string& path, std::string& error) {
     const std::vector<std::uint8_t> chunk = host.exportProgram();
     COutputFile output(path);
-    std::FILE* f = std::fopen(output.temporaryPath().c_str(), "wbx");
-    bool ok = f && !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    error = "cannot write " + path;
-    return ok && output.commit(error);
+    std::FILE* f = output.open(error);
+    if (!f) return false;
+    bool ok = !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        output.discard();
+        return false;
+    }
+    return output.commit(error);
 }
