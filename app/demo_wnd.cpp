@@ -225,9 +225,11 @@ CDemoWnd::LResult CDemoWnd::onCommand(WindowHandle, std::uint32_t, WParam wp, LP
 }
 
 CDemoWnd::LResult CDemoWnd::onUser(WindowHandle, std::uint32_t, WParam wp, LParam) {
-    if (wp == kUserFreeInfo) {
-        retiredInfo.reset();
-    } else if (player && player->checkEnded()) {  // the player's end notification
+    if (wp == kUserFreeInfo) retiredInfo.reset();
+    // The player's end notification, or any user message: asking is cheap
+    // and says yes only once per ended playback.
+    if (player && player->checkEnded()) {
+        aimContext();
         playing = 0;
         showPlaying();
     }
