@@ -2,7 +2,8 @@
 # demo_e2e_test.sh PROGRAM AUDIO_DIR OUT_DIR: starts compressor-demo on the
 # caller's X display with the capture output and uses it like a person would,
 # with xdotool, listening through the capture file:
-#   1. "Compressor Demo" (client 615 x 359) and "Compressor Info" appear;
+#   1. "Compressor Demo" (client 615 x 359) and "Compressor Info" appear,
+#      both with the program's icon;
 #      sound reaches the capture about five seconds after the start;
 #   2. Stop silences it, Play starts it again;
 #   3. a point dragged into the active curve changes the editor and the sound;
@@ -54,6 +55,10 @@ main=$(find_window "Compressor Demo")
 info=$(find_window "Compressor Info")
 [[ -n "$main" ]] && pass "the main window appears" || { fail "the main window appears"; cat "$work/demo.log"; exit 1; }
 [[ -n "$info" ]] && pass "the info window appears" || fail "the info window appears"
+for id in "$main" "$info"; do
+  check "window $id carries the program's 32 x 32 icon" \
+    bash -c "xprop -id '$id' _NET_WM_ICON | grep -q 'Icon (32 x 32)'"
+done
 eval "$(xdotool getwindowgeometry --shell "$main")"  # X, Y, WIDTH, HEIGHT of the client
 check "main window client is 615 x 359 (${WIDTH}x${HEIGHT})" test "$WIDTH" = 615 -a "$HEIGHT" = 359
 MX=$X
