@@ -112,9 +112,21 @@ bool playBlock(Shared& s, std::int64_t& counter) {
     return s.state.load(std::memory_order_acquire) != kRunning;
 }
 
+// Time-critical for a device that paces the thread; normal for one faster
+// than real time, on which the thread is busy all the time and would starve
+// every other thread of a machine with few cores.
+void setPriorityFor(const CWaveOut& device, bool& timeCritical) {
+    const bool wanted = !device.fasterThanRealTime();
+    if (wanted == timeCritical) return;
+    platform::setCurrentThreadPriority(wanted ? platform::ThreadPriority::TimeCritical
+                                              : platform::ThreadPriority::Normal);
+    timeCritical = wanted;
+}
+
 void audioThread(std::shared_ptr<Shared> shared) {
     Shared& s = *shared;
     platform::setCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    bool timeCritical = true;
     s.answer.set();
     pause(s, s.timing.threadStartMs, [&] { return s.alive.load() != 0; });
 
@@ -127,6 +139,7 @@ void audioThread(std::shared_ptr<Shared> shared) {
                 continue;
             inPlayback = true;
             counter = 0;
+            setPriorityFor(*s.device, timeCritical);
             if (s.firstStart) {
                 s.firstStart = false;
                 pause(s, s.timing.firstStartMs,

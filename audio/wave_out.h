@@ -87,6 +87,8 @@ public:
     // stopped responding", "Output-Device removed", "Output-Device write
     // failed"; empty for None.
     static const char* failureText(Failure failure);
+    // The open device plays faster than real time (see platform::AudioOutput).
+    bool fasterThanRealTime() const { return device && device->fasterThanRealTime(); }
     // Buffers handed back by the device since construction (any cause).
     std::uint64_t buffersReturned() const { return returned.load(std::memory_order_acquire); }
     platform::ThreadId notificationThread() const { return threadId; }

@@ -207,6 +207,8 @@ public:
         return faults_.finishInWrite ? forwardedFrames_ : inner_->framesPlayed();
     }
 
+    bool fasterThanRealTime() const override { return inner_->fasterThanRealTime(); }
+
 private:
     bool refuse(const char* why) {
         error_ = why;

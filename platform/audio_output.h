@@ -104,6 +104,11 @@ public:
     // Frames handed back as played since open (reset buffers not counted).
     virtual std::uint64_t framesPlayed() const = 0;
 
+    // True for an output that plays faster than real time (the clock-paced
+    // outputs at a speed factor above 1, for tests): its writer never waits
+    // and must not hold a real-time priority, or it starves the machine.
+    virtual bool fasterThanRealTime() const { return false; }
+
 protected:
     explicit AudioOutput(const AudioFormat& format) : format_(format) {}
     // Sets kAudioBufferDone, clears kAudioBufferQueued and posts the message.

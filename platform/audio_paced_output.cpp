@@ -160,6 +160,8 @@ public:
         return played_;
     }
 
+    bool fasterThanRealTime() const override { return speed_ > 1.0; }
+
 private:
     bool refuse(const char* why) {
         error_ = why;

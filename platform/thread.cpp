@@ -24,8 +24,10 @@ bool applyPriority(pthread_t thread, ThreadPriority priority, bool isCaller) {
     }
     param.sched_priority = 0;
     bool ok = pthread_setschedparam(thread, SCHED_OTHER, &param) == 0;
-    if (isCaller && priority == ThreadPriority::BelowNormal)
-        ok = setpriority(PRIO_PROCESS, 0, 5) == 0 && ok;
+    // The nice level is the calling thread's own; Normal undoes the fallback above.
+    if (isCaller)
+        ok = setpriority(PRIO_PROCESS, 0, priority == ThreadPriority::BelowNormal ? 5 : 0) == 0 &&
+             ok;
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/audio_faults.h"
 #include "platform/audio_output.h"
 #include "tests/audio_output/done_recorder.h"
 #include "tests/support/test_folder.h"
@@ -201,3 +202,27 @@ TEST(CaptureOutput, EachOpenOfARunGetsItsOwnFileAndAnUnwritablePathFails) {
 }
 
 }  // namespace
+
+// A writer may hold a real-time priority only on an output that makes it
+// wait: the clock-paced outputs above real time (and a fault wrapper around
+// one) say that they do not.
+TEST(PacedOutput, SaysWhenItPlaysFasterThanRealTime) {
+    struct Case {
+        double speed;
+        bool withFault;
+        bool faster;
+    };
+    for (const Case c : {Case{1.0, false, false}, Case{25.0, false, true}, Case{1.0, true, false},
+                         Case{25.0, true, true}}) {
+        platform::AudioFaults faults;
+        faults.speed = c.speed;
+        if (c.withFault) faults.stallAfter = 100;
+        platform::setAudioFaults(faults);
+        DoneRecorder rec;
+        auto out = openChosen("null", rec.id());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->fasterThanRealTime(), c.faster)
+            << "speed " << c.speed << (c.withFault ? " with a fault" : "");
+    }
+    platform::clearAudioFaults();
+}
