@@ -33,9 +33,9 @@ protected:
         platform::clientToScreen(mainHandle(), corner);
         const platform::PopupMenuLayout layout = platform::popupMenuLayout(
             demo()->menu(), platform::kMenuRightAlign, corner.x, corner.y, mainHandle());
-        const platform::Point pick{layout.screen.left + 10, layout.itemTop +
-                                                                (item - 1) * layout.itemHeight +
-                                                                layout.itemHeight / 2};
+        const platform::Point pick{
+            layout.screen.left + 10,
+            layout.itemTop + (item - 1) * layout.itemHeight + layout.itemHeight / 2};
         platform::headless::setInputScript(
             {{pick, 0}, {pick, 0}, {pick, platform::kHeldLeftButton}, {pick, 0}, {pick, 0}});
         click(mainHandle(), 590, 38);
