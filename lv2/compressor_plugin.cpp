@@ -182,5 +182,6 @@ LV2_Worker_Status CCompressorPlugin::work(std::uint32_t size, const void* data) 
 // that restores the same values to the ports does not apply them again.
 void CCompressorPlugin::takeAppliedFromEffect() {
     for (std::size_t k = 0; k < controls_.size(); ++k)
-        applied_[k] = lv2port::effectToPort(controls_[k], host_.parameterValue(controls_[k].parameter));
+        applied_[k] =
+            lv2port::effectToPort(controls_[k], host_.parameterValue(controls_[k].parameter));
 }

@@ -68,7 +68,9 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-std::string presetUri(int number) { return std::string(kCompressorPluginUri) + "#preset" + std::to_string(number); }
+std::string presetUri(int number) {
+    return std::string(kCompressorPluginUri) + "#preset" + std::to_string(number);
+}
 
 void audioPort(std::ostream& out, std::uint32_t index, bool input, const char* symbol,
                const char* name) {

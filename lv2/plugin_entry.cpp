@@ -81,7 +81,7 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2_Descriptor kDescriptor = {kCompressorPluginUri, instantiate, connectPort, activate, run,
+const LV2_Descriptor kDescriptor = {kCompressorPluginUri, instantiate, connectPort,  activate, run,
                                     deactivate,           cleanup,     extensionData};
 
 }  // namespace
