@@ -101,7 +101,7 @@ void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port
                     << quoted(port.scalePoints[i].second) << " ;\n\t\t\trdf:value "
                     << number(port.scalePoints[i].first) << "\n\t\t]";
             break;
-        case ControlKind::Meter: out << " ;\n\t\tlv2:portProperty pprops:notOnGUI"; break;
+        case ControlKind::Meter: break;
     }
     out << "\n";
 }

@@ -156,8 +156,8 @@ TEST_F(PluginHostTest, StateBringsBackProgramAndCurves) {
     LilvState* state = lilv_state_new_from_instance(
         world_.plugin(), a.lilv(), world_.urids().map(), nullptr, nullptr, nullptr, nullptr,
         // Port values are the host's business; this test looks at the chunk.
-        [](const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; },
-        &a, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+        [](const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; }, &a,
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
     ASSERT_NE(state, nullptr);
     char* text = lilv_state_to_string(world_.world(), world_.urids().map(), world_.urids().unmap(),
                                       state, "urn:test:session", nullptr);
@@ -192,7 +192,7 @@ TEST_F(PluginHostTest, EachPresetLoadsItsProgram) {
     ASSERT_NE(presets, nullptr);
     EXPECT_EQ(lilv_nodes_size(presets), unsigned(kFactoryPresetCount));
     int found = 0;
-    LILV_FOREACH (nodes, i, presets) {
+    LILV_FOREACH(nodes, i, presets) {
         const LilvNode* preset = lilv_nodes_get(presets, i);
         lilv_world_load_resource(world_.world(), preset);
         LilvNodes* labels = lilv_world_find_nodes(world_.world(), preset, label, nullptr);
@@ -275,21 +275,16 @@ TEST_F(PluginHostTest, OddControlValuesAreClampedOrIgnored) {
         float expected;
     };
     const Case cases[] = {
-        {"Gain", nan, 0, 0.5f},          // ignored: stays 0 dB
-        {"Gain", 40.0f, 0, 1.0f},        // +12 dB
-        {"BandGain2", -inf, 3, 0.5f},    // ignored
-        {"BandGain3", -99.0f, 4, 0.0f},  // -12 dB
-        {"Solo", 0.4f, 1, 1.0f},         // above 0 is on
-        {"Solo", -3.0f, 1, 0.0f},
-        {"ActBand", 2.6f, 7, 3.0f},  // nearest whole number
-        {"ActBand", 17.0f, 7, 4.0f},
-        {"Bands", 99.0f, 8, 5.0f},
-        {"Bands", -2.0f, 8, 1.0f},
-        {"Border1", -5.0f, 9, 4.0f},  // 16 Hz
-        {"Border2", 1.0e9f, 10, 16.0f},
-        {"Border3", nan, 11, 15.0f},  // ignored
-        {"Type", 0.7f, 13, 1.0f},
-        {"Type", -1.0f, 13, 0.0f},
+        {"Gain", nan, 0, 0.5f},                                      // ignored: stays 0 dB
+        {"Gain", 40.0f, 0, 1.0f},                                    // +12 dB
+        {"BandGain2", -inf, 3, 0.5f},                                // ignored
+        {"BandGain3", -99.0f, 4, 0.0f},                              // -12 dB
+        {"Solo", 0.4f, 1, 1.0f},                                     // above 0 is on
+        {"Solo", -3.0f, 1, 0.0f},       {"ActBand", 2.6f, 7, 3.0f},  // nearest whole number
+        {"ActBand", 17.0f, 7, 4.0f},    {"Bands", 99.0f, 8, 5.0f},
+        {"Bands", -2.0f, 8, 1.0f},      {"Border1", -5.0f, 9, 4.0f},  // 16 Hz
+        {"Border2", 1.0e9f, 10, 16.0f}, {"Border3", nan, 11, 15.0f},  // ignored
+        {"Type", 0.7f, 13, 1.0f},       {"Type", -1.0f, 13, 0.0f},
         {"Limiter", inf, 14, 0.0f},  // not a number: ignored, stays off
     };
     for (const Case& c : cases) {
@@ -362,7 +357,8 @@ TEST_F(PluginHostTest, BadStateKeepsOrRepairsTheProgram) {
     CInstance bare(world_, kRate, none);
     ASSERT_TRUE(bare.ok());
     EXPECT_TRUE(bare.saveProgram().empty());
-    EXPECT_EQ(bare.restoreProgram(factoryPreset(1), kProgramChunkSize, 1), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(bare.restoreProgram(factoryPreset(1), kProgramChunkSize, 1),
+              LV2_STATE_ERR_NO_FEATURE);
 }
 
 // A host with a worker gets the new band count built there, on its own
@@ -383,8 +379,8 @@ TEST_F(PluginHostTest, BandCountChangesGoThroughTheWorker) {
             queue.clear();
         }
     } worker;
-    LV2_Worker_Schedule schedule{&worker, [](LV2_Worker_Schedule_Handle h, uint32_t size,
-                                             const void* data) {
+    LV2_Worker_Schedule schedule{&worker,
+                                 [](LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
                                      auto* w = static_cast<Worker*>(h);
                                      const auto* b = static_cast<const std::uint8_t*>(data);
                                      w->queue.emplace_back(b, b + size);

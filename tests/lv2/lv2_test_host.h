@@ -123,8 +123,8 @@ class CInstance {
 public:
     CInstance(CWorld& world, double rate, const LV2_Feature* const* features = nullptr)
         : world_(world) {
-        instance_ = lilv_plugin_instantiate(world.plugin(), rate,
-                                            features ? features : world.features());
+        instance_ =
+            lilv_plugin_instantiate(world.plugin(), rate, features ? features : world.features());
         const std::uint32_t ports = lilv_plugin_get_num_ports(world.plugin());
         controls_.assign(ports, 0.0f);
         std::vector<float> minimum(ports), maximum(ports);
@@ -151,7 +151,9 @@ public:
                 lilv_instance_connect_port(instance_, p, &controls_[p]);
         }
     }
-    void connect(std::uint32_t port, void* data) { lilv_instance_connect_port(instance_, port, data); }
+    void connect(std::uint32_t port, void* data) {
+        lilv_instance_connect_port(instance_, port, data);
+    }
     void activate() { lilv_instance_activate(instance_); }
     void set(const char* symbol, float value) { controls_[world_.portIndex(symbol)] = value; }
     float get(const char* symbol) const { return controls_[world_.portIndex(symbol)]; }

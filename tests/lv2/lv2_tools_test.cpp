@@ -137,9 +137,16 @@ TEST_F(Lv2ToolsTest, Lv2applyEqualsCompressorRenderShiftedByTheLatency) {
         SCOPED_TRACE(c.what);
         const std::string in = (dir_ / "in.wav").string(), viaPlugin = (dir_ / "lv2.wav").string(),
                           viaRender = (dir_ / "render.wav").string();
-        ASSERT_EQ(testtool::run({"sox", "-n", "-r", std::to_string(c.rate), "-b",
-                                 std::to_string(c.bits), "-c", "2", in, "synth", "2.5", "sine",
-                                 "110", "pinknoise", "tremolo", "3", "80", "gain", "-n", "-3"}),
+        ASSERT_EQ(testtool::run({"sox",     "-n",
+                                 "-r",      std::to_string(c.rate),
+                                 "-b",      std::to_string(c.bits),
+                                 "-c",      "2",
+                                 in,        "synth",
+                                 "2.5",     "sine",
+                                 "110",     "pinknoise",
+                                 "tremolo", "3",
+                                 "80",      "gain",
+                                 "-n",      "-3"}),
                   0);
         std::vector<std::string> apply = {"lv2apply", "-i", in, "-o", viaPlugin};
         for (const auto& [symbol, value] : c.settings) {
