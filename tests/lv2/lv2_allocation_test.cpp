@@ -44,8 +44,8 @@ TEST(PluginAllocation, RunAllocatesNothing) {
 
     // A worker that only remembers how often it was asked (no allocation).
     int scheduled = 0;
-    LV2_Worker_Schedule schedule{&scheduled, [](LV2_Worker_Schedule_Handle h, uint32_t,
-                                                const void*) {
+    LV2_Worker_Schedule schedule{&scheduled,
+                                 [](LV2_Worker_Schedule_Handle h, uint32_t, const void*) {
                                      ++*static_cast<int*>(h);
                                      return LV2_WORKER_SUCCESS;
                                  }};

@@ -109,8 +109,23 @@ TEST_F(PluginHostTest, AnyBlockSizesGiveTheFixedBlockSoundAndTheReportedLatency)
     for (std::size_t i = latency; i < latency + 4410; ++i) after += std::fabs(reference.left[i]);
     EXPECT_EQ(before, 0.0);
     EXPECT_GT(after, 1.0);
-    EXPECT_GE(fixed.get("Peak"), 0.0f);
+    // The meter follows the active band.
+    EXPECT_GT(fixed.get("Peak"), 0.0f);
     EXPECT_LE(fixed.get("Peak"), 1.0f);
+}
+
+TEST_F(PluginHostTest, ActivatingAgainStartsFromSilence) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    CInstance p(world_, kRate);
+    p.connectAll();
+    busySettings(p);
+    p.activate();
+    const Stereo first = p.processFixed(in, 4096);
+    lilv_instance_deactivate(p.lilv());
+    p.activate();
+    const Stereo second = p.processFixed(in, 100);
+    EXPECT_EQ(first.left, second.left);
+    EXPECT_EQ(first.right, second.right);
 }
 
 TEST_F(PluginHostTest, LatencyFollowsTheRateOfEachInstantiation) {
