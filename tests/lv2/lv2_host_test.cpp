@@ -114,6 +114,49 @@ TEST_F(PluginHostTest, AnyBlockSizesGiveTheFixedBlockSoundAndTheReportedLatency)
     EXPECT_LE(fixed.get("Peak"), 1.0f);
 }
 
+// The same samples as the effect driven the renderer's way (settings, then
+// rate and block size, then whole 40 ms blocks), one block later.
+TEST_F(PluginHostTest, SoundsExactlyLikeTheEffectInWholeBlocksOneBlockLater) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate * 2), kRate);
+    CInstance p(world_, kRate);
+    p.connectAll();
+    busySettings(p);
+    p.activate();
+    const Stereo plugin = p.process(in, [] { return 441u; });
+
+    CEffectHost host;
+    const struct {
+        int parameter;
+        float value;
+    } settings[] = {{kParamBands, 5},
+                    {kParamType, 1},
+                    {kParamGain, -2.5f},
+                    {kParamBandGain1, 4.0f},
+                    {kParamBandGain1 + 3, -6.0f},
+                    {kParamBorder1, float(std::log2(150.0))},
+                    {kParamBorder1 + 1, float(std::log2(900.0))},
+                    {kParamBorder1 + 2, float(std::log2(4000.0))},
+                    {kParamBorder1 + 3, float(std::log2(11000.0))},
+                    {kParamLimiter, 1}};
+    for (const auto& s : settings) host.setParameterValue(s.parameter, s.value);
+    const std::int32_t block = CEffectHost::blockFramesFor(kRate);
+    host.prepare(kRate, block, 2);
+    std::vector<float> buffers(4 * std::size_t(block));
+    float* inputs[2] = {&buffers[0], &buffers[std::size_t(block)]};
+    float* outputs[2] = {&buffers[2 * std::size_t(block)], &buffers[3 * std::size_t(block)]};
+    std::size_t mismatches = 0;
+    for (std::size_t start = 0; start + std::size_t(2 * block) <= in.frames(); start += block) {
+        std::memcpy(inputs[0], &in.left[start], std::size_t(block) * sizeof(float));
+        std::memcpy(inputs[1], &in.right[start], std::size_t(block) * sizeof(float));
+        host.process(inputs, outputs, block);
+        for (std::int32_t i = 0; i < block; ++i) {
+            mismatches += outputs[0][i] != plugin.left[start + std::size_t(block + i)];
+            mismatches += outputs[1][i] != plugin.right[start + std::size_t(block + i)];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 TEST_F(PluginHostTest, ActivatingAgainStartsFromSilence) {
     const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
     CInstance p(world_, kRate);
@@ -276,6 +319,35 @@ TEST_F(PluginHostTest, PortsConnectedLateAndZeroFrameRunsDoNoHarm) {
         energy += std::fabs(v);
     }
     EXPECT_GT(energy, 10.0);
+}
+
+// A host may hand the same buffer in and out (the plugin does not say it
+// cannot): the sound stays the same.
+TEST_F(PluginHostTest, SharedInputAndOutputBuffersGiveTheSameSound) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    CInstance apart(world_, kRate);
+    apart.connectAll();
+    busySettings(apart);
+    apart.activate();
+    const Stereo expected = apart.processFixed(in, 700);
+
+    CInstance shared(world_, kRate);
+    shared.connectAll();
+    shared.connect(2, shared.audio(0));
+    shared.connect(3, shared.audio(1));
+    busySettings(shared);
+    shared.activate();
+    Stereo out;
+    for (std::size_t done = 0; done < in.frames(); done += 700) {
+        const std::size_t n = std::min<std::size_t>(700, in.frames() - done);
+        std::memcpy(shared.audio(0), &in.left[done], n * sizeof(float));
+        std::memcpy(shared.audio(1), &in.right[done], n * sizeof(float));
+        lilv_instance_run(shared.lilv(), std::uint32_t(n));
+        out.left.insert(out.left.end(), shared.audio(0), shared.audio(0) + n);
+        out.right.insert(out.right.end(), shared.audio(1), shared.audio(1) + n);
+    }
+    EXPECT_EQ(out.left, expected.left);
+    EXPECT_EQ(out.right, expected.right);
 }
 
 // Control values a host should not send: refused when not a number, clamped

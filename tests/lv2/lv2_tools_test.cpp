@@ -170,20 +170,26 @@ TEST_F(Lv2ToolsTest, Lv2applyEqualsCompressorRenderShiftedByTheLatency) {
         // Back to the stored integers (the reader divides by 2^(bits-1) - 1).
         const double scale = double((1 << (c.bits - 1)) - 1);
         double worst = 0, silentPart = 0, energy = 0;
+        std::size_t differing = 0, compared = 0;
         for (int ch = 0; ch < 2; ++ch) {
             for (std::size_t i = 0; i < std::size_t(block); ++i)  // the FIFO's first block
                 silentPart = std::max(silentPart, double(std::fabs(a.samples[ch][i])));
             for (std::size_t i = 0; i + latency < a.samples[ch].size(); ++i) {
-                worst = std::max(worst, std::fabs(std::round(a.samples[ch][i + latency] * scale) -
-                                                  std::round(b.samples[ch][i] * scale)));
+                const double d = std::fabs(std::round(a.samples[ch][i + latency] * scale) -
+                                           std::round(b.samples[ch][i] * scale));
+                worst = std::max(worst, d);
+                differing += d > 0 ? 1 : 0;
+                ++compared;
                 energy += std::fabs(b.samples[ch][i]);
             }
         }
         EXPECT_EQ(silentPart, 0.0);
         EXPECT_LE(worst, 1.0);
         EXPECT_GT(energy, 100.0);
-        std::printf("[ figures  ] %s: latency %zu frames, largest difference %.3g LSB\n", c.what,
-                    latency, worst);
+        std::printf(
+            "[ figures  ] %s: latency %zu frames, largest difference %.3g LSB, %zu of %zu "
+            "samples differ\n",
+            c.what, latency, worst, differing, compared);
     }
 }
 
