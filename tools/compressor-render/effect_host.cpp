@@ -1,9 +1,13 @@
 #include "tools/compressor-render/effect_host.h"
 
 #include <strings.h>
+
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "effect/compressor_effect.h"
 #include "effect/editor.h"
 
 namespace {
@@ -88,9 +92,12 @@ int CEffectHost::findParameter(const std::string& name) const {
 }
 
 void CEffectHost::setParameterValue(int index, float value) {
-    // The text entry takes every parameter in its own unit.
+    // The text entry takes every parameter in its own unit. The shortest text
+    // that reads back as the same float; no locale, no allocation.
     char text[64];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    if (result.ec != std::errc()) return;
+    *result.ptr = '\0';
     dispatch(EFFECT_TEXT_TO_PARAMETER, index, 0, text);
 }
 
@@ -108,6 +115,18 @@ std::int32_t CEffectHost::prepare(double sampleRate, std::int32_t blockSize, int
     dispatch(EFFECT_SET_BLOCK_SIZE, 0, blockSize);
     dispatch(EFFECT_SUSPEND_RESUME, 0, 1);
     return effect_->latency;
+}
+
+float CEffectHost::takeMeter() {
+    if (!effect_) return -1.0f;
+    const float value = effect_->getParameter(effect_, kParamPeak);
+    auto* compressor = dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_));
+    if (compressor && compressor->paramSet()) compressor->paramSet()->setPeakTaken(1);
+    return value;
+}
+
+std::int32_t CEffectHost::blockFramesFor(double sampleRate) {
+    return std::int32_t(std::lround(sampleRate * 0.04));
 }
 
 void CEffectHost::process(float** inputs, float** outputs, std::int32_t frames) {

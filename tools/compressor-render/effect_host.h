@@ -33,9 +33,16 @@ public:
     int findParameter(const std::string& name) const;
     std::string parameterName(int index) const;
     // Sets a parameter to a value in its own unit (clamped to its range by the effect).
+    // Allocates nothing and takes no lock (an audio thread may call it), except
+    // for "Bands", whose new band count the effect builds at once.
     void setParameterValue(int index, float value);
     // The parameter's value in its own unit.
     float parameterValue(int index) const;
+    // The meter ("Peak", -1 when there is none), and the editor's half of the
+    // meter hand-shake: after this the effect publishes a fresh value at the
+    // end of the next block. The effect interface has no opcode for it, so
+    // this goes to the effect's parameter set.
+    float takeMeter();
     // Names, ranges and units of the compressor's parameters.
     const CParamSet& parameterTable() const { return table_; }
 
@@ -54,6 +61,9 @@ public:
     void closeEditor();
     // Called when the effect asks for idle time (a widget tracking the mouse).
     void setIdleHandler(void (*handler)(void* context), void* context);
+
+    // The block a host of this effect uses: 40 ms at the rate, as the demo's player.
+    static std::int32_t blockFramesFor(double sampleRate);
 
 private:
     static std::int32_t hostCallback(EffectDescriptor* descriptor, std::int32_t opcode,

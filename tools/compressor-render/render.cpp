@@ -60,7 +60,7 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
 
     const std::int64_t total = in.getTotalFrames();  // before any read can raise it
     const std::int32_t block =
-        job.blockSize > 0 ? job.blockSize : std::int32_t(std::lround(rate * 0.04));
+        job.blockSize > 0 ? job.blockSize : CEffectHost::blockFramesFor(rate);
     if (block < 1 || block > kMaxBlock)
         return fail("block size must be 1 .. " + std::to_string(kMaxBlock));
     const std::int32_t latency = std::max<std::int32_t>(0, host.prepare(rate, block, channels));

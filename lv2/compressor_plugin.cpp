@@ -1,0 +1,187 @@
+// compressor_plugin.cpp
+//   1. creation, ports, activation
+//   2. run: controls, FIFO
+//   3. state and worker
+#include "lv2/compressor_plugin.h"
+
+#include <lv2/atom/atom.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "effect/param_set.h"
+#include "effect/program_chunk.h"
+
+namespace {
+
+// The rates the effect is built for (the renderer takes the same).
+constexpr double kMinRate = 8000.0;
+constexpr double kMaxRate = 384000.0;
+
+// A worker message: one parameter in the effect's unit.
+struct ParameterMessage {
+    std::int32_t parameter;
+    float value;
+};
+
+const void* findFeature(const LV2_Feature* const* features, const char* uri) {
+    for (const LV2_Feature* const* f = features; f && *f; ++f)
+        if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- 1. creation, ports, activation ------------------------------------------
+
+std::unique_ptr<CCompressorPlugin> CCompressorPlugin::create(double sampleRate,
+                                                             const LV2_Feature* const* features) {
+    if (!std::isfinite(sampleRate) || sampleRate < kMinRate || sampleRate > kMaxRate)
+        return nullptr;
+    std::unique_ptr<CCompressorPlugin> plugin(new (std::nothrow) CCompressorPlugin());
+    if (!plugin || !plugin->host_.isReady()) return nullptr;
+
+    if (auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))) {
+        plugin->programKey_ = map->map(map->handle, kProgramStateKey);
+        plugin->chunkType_ = map->map(map->handle, LV2_ATOM__Chunk);
+    }
+    plugin->schedule_ = static_cast<LV2_Worker_Schedule*>(
+        const_cast<void*>(findFeature(features, LV2_WORKER__schedule)));
+
+    std::vector<lv2port::ControlPort> ports = lv2port::readControlPorts(plugin->host_);
+    plugin->meter_ = ports.back();
+    ports.pop_back();
+    plugin->controls_ = std::move(ports);
+    plugin->controlPorts_.assign(plugin->controls_.size(), nullptr);
+    plugin->applied_.assign(plugin->controls_.size(), 0.0f);
+    if (!plugin->prepare(sampleRate)) return nullptr;
+    plugin->takeAppliedFromEffect();
+    return plugin;
+}
+
+bool CCompressorPlugin::prepare(double sampleRate) {
+    sampleRate_ = sampleRate;
+    blockFrames_ = CEffectHost::blockFramesFor(sampleRate);
+    const std::int32_t effectLatency = host_.prepare(sampleRate, blockFrames_, 2);
+    if (effectLatency < 0) return false;
+    latency_ = effectLatency + blockFrames_;
+    fifo_.assign(std::size_t(blockFrames_) * 4, 0.0f);
+    for (int c = 0; c < 2; ++c) {
+        blockIn_[c] = fifo_.data() + std::size_t(blockFrames_) * c;
+        blockOut_[c] = fifo_.data() + std::size_t(blockFrames_) * (2 + c);
+    }
+    position_ = 0;
+    meterValue_ = 0.0f;
+    return true;
+}
+
+void CCompressorPlugin::connectPort(std::uint32_t port, void* data) {
+    const std::uint32_t controls = std::uint32_t(controls_.size());
+    if (port == lv2port::kInputLeft || port == lv2port::kInputRight)
+        audioIn_[port - lv2port::kInputLeft] = static_cast<const float*>(data);
+    else if (port == lv2port::kOutputLeft || port == lv2port::kOutputRight)
+        audioOut_[port - lv2port::kOutputLeft] = static_cast<float*>(data);
+    else if (port >= lv2port::kFirstControl && port < lv2port::kFirstControl + controls)
+        controlPorts_[port - lv2port::kFirstControl] = static_cast<const float*>(data);
+    else if (port == lv2port::kFirstControl + controls)
+        meterPort_ = static_cast<float*>(data);
+    else if (port == lv2port::kFirstControl + controls + 1)
+        latencyPort_ = static_cast<float*>(data);
+}
+
+// A fresh start: the effect is set up anew (clean filters and delays), the
+// FIFO holds silence.
+void CCompressorPlugin::activate() { prepare(sampleRate_); }
+
+// --- 2. run ------------------------------------------------------------------
+
+void CCompressorPlugin::applyControls() {
+    for (std::size_t k = 0; k < controls_.size(); ++k) {
+        if (!controlPorts_[k]) continue;
+        float value = *controlPorts_[k];
+        const lv2port::ControlPort& port = controls_[k];
+        if (!lv2port::sanitizePortValue(port, value) || value == applied_[k]) continue;
+        applied_[k] = value;
+        const ParameterMessage message{port.parameter, lv2port::portToEffect(port, value)};
+        if (message.parameter == int(kParamBands) && schedule_ &&
+            schedule_->schedule_work(schedule_->handle, sizeof message, &message) ==
+                LV2_WORKER_SUCCESS)
+            continue;
+        host_.setParameterValue(message.parameter, message.value);
+    }
+}
+
+void CCompressorPlugin::run(std::uint32_t frames) {
+    applyControls();
+    if (latencyPort_) *latencyPort_ = float(latency_);
+
+    std::uint32_t done = 0;
+    while (done < frames) {
+        const std::uint32_t span = std::min(frames - done, std::uint32_t(blockFrames_ - position_));
+        // All inputs first: a host may hand the same buffer in and out.
+        for (int c = 0; c < 2; ++c) {
+            float* into = blockIn_[c] + position_;
+            if (audioIn_[c])
+                std::memcpy(into, audioIn_[c] + done, span * sizeof(float));
+            else
+                std::fill(into, into + span, 0.0f);
+        }
+        for (int c = 0; c < 2; ++c)
+            if (audioOut_[c])
+                std::memcpy(audioOut_[c] + done, blockOut_[c] + position_, span * sizeof(float));
+        position_ += std::int32_t(span);
+        done += span;
+        if (position_ == blockFrames_) {
+            host_.process(blockIn_, blockOut_, blockFrames_);
+            meterValue_ = host_.takeMeter();
+            position_ = 0;
+        }
+    }
+    if (meterPort_) *meterPort_ = std::clamp(meterValue_, meter_.minimum, meter_.maximum);
+}
+
+// --- 3. state and worker -----------------------------------------------------
+
+LV2_State_Status CCompressorPlugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+    if (!programKey_ || !chunkType_) return LV2_STATE_ERR_NO_FEATURE;
+    const std::vector<std::uint8_t> program = host_.exportProgram();
+    if (program.empty()) return LV2_STATE_ERR_UNKNOWN;
+    return store(handle, programKey_, program.data(), program.size(), chunkType_,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+// Only a whole program chunk (1360 bytes, or 1424 with the name) of type
+// Chunk replaces the program; anything else keeps the current one. The
+// effect repairs what the chunk holds (ranges, curves).
+LV2_State_Status CCompressorPlugin::restore(LV2_State_Retrieve_Function retrieve,
+                                            LV2_State_Handle handle) {
+    if (!programKey_ || !chunkType_) return LV2_STATE_ERR_NO_FEATURE;
+    std::size_t size = 0;
+    std::uint32_t type = 0, flags = 0;
+    const void* data = retrieve(handle, programKey_, &size, &type, &flags);
+    if (!data) return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != chunkType_) return LV2_STATE_ERR_BAD_TYPE;
+    if (size != std::size_t(kProgramChunkSize) && size != std::size_t(kProgramRecordSize))
+        return LV2_STATE_ERR_UNKNOWN;
+    if (!host_.loadProgram(data, std::int32_t(size))) return LV2_STATE_ERR_UNKNOWN;
+    takeAppliedFromEffect();
+    return LV2_STATE_SUCCESS;
+}
+
+LV2_Worker_Status CCompressorPlugin::work(std::uint32_t size, const void* data) {
+    if (!data || size != sizeof(ParameterMessage)) return LV2_WORKER_ERR_UNKNOWN;
+    ParameterMessage message;
+    std::memcpy(&message, data, sizeof message);
+    host_.setParameterValue(message.parameter, message.value);
+    return LV2_WORKER_SUCCESS;
+}
+
+// The ports count as passed on with the effect's present values, so a host
+// that restores the same values to the ports does not apply them again.
+void CCompressorPlugin::takeAppliedFromEffect() {
+    for (std::size_t k = 0; k < controls_.size(); ++k)
+        applied_[k] =
+            lv2port::effectToPort(controls_[k], host_.parameterValue(controls_[k].parameter));
+}

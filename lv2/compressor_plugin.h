@@ -1,0 +1,75 @@
+// compressor_plugin.h: CCompressorPlugin, one instance of the compressor as an
+// LV2 plugin. It hosts the effect through its descriptor (CEffectHost) and
+// adapts it to what an LV2 host does:
+//   - blocks of any length: a FIFO collects the host's frames and runs the
+//     effect on whole 40 ms blocks, so the sound does not depend on the host's
+//     block sizes; the reported latency is the effect's plus one block;
+//   - control ports: read at the start of run(), checked and clamped, and
+//     passed on only when they changed; a new band count is built by the
+//     host's worker when it offers one (the effect allocates for it);
+//   - state: the current program as the effect's own program chunk.
+// run() allocates nothing, takes no lock and does no I/O (apart from a band
+// count change without a worker, see above).
+#pragma once
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lv2/control_ports.h"
+#include "lv2/plugin_uris.h"
+#include "tools/compressor-render/effect_host.h"
+
+class CCompressorPlugin {
+public:
+    // Null when the rate is unusable or the effect cannot be built.
+    static std::unique_ptr<CCompressorPlugin> create(double sampleRate,
+                                                     const LV2_Feature* const* features);
+
+    void connectPort(std::uint32_t port, void* data);
+    void activate();
+    void run(std::uint32_t frames);
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+    LV2_Worker_Status work(std::uint32_t size, const void* data);
+
+    std::int32_t latency() const { return latency_; }
+
+private:
+    CCompressorPlugin() = default;
+    bool prepare(double sampleRate);
+    void applyControls();
+    void takeAppliedFromEffect();
+
+    CEffectHost host_;
+    double sampleRate_ = 0.0;
+    std::vector<lv2port::ControlPort> controls_;  // inputs in port order
+    lv2port::ControlPort meter_;
+    std::vector<const float*> controlPorts_;
+    std::vector<float> applied_;  // last value passed on, in the port's unit
+
+    const float* audioIn_[2] = {nullptr, nullptr};
+    float* audioOut_[2] = {nullptr, nullptr};
+    float* meterPort_ = nullptr;
+    float* latencyPort_ = nullptr;
+
+    // FIFO: the host's frames go into blockIn_ at position_ while the
+    // previous block's result leaves blockOut_ from the same position.
+    std::int32_t blockFrames_ = 0;
+    std::int32_t latency_ = 0;
+    std::int32_t position_ = 0;
+    std::vector<float> fifo_;
+    float* blockIn_[2] = {nullptr, nullptr};
+    float* blockOut_[2] = {nullptr, nullptr};
+    float meterValue_ = 0.0f;
+
+    LV2_URID programKey_ = 0;
+    LV2_URID chunkType_ = 0;
+    LV2_Worker_Schedule* schedule_ = nullptr;
+};

@@ -1,0 +1,57 @@
+// control_ports.h: the plugin's ports, described once for the plugin binary
+// and for the generator of its Turtle files, so the two cannot disagree.
+//
+// Port order: four audio ports (in L, in R, out L, out R), one control input
+// per number parameter of the effect, the meter as a control output, the
+// latency output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CEffectHost;
+
+namespace lv2port {
+
+// How a parameter shows itself to an LV2 host.
+enum class ControlKind {
+    Decibel,      // a gain in dB
+    Toggle,       // off (0) or on (1)
+    Integer,      // a count or an index
+    Enumeration,  // an integer with a text for each value
+    Frequency,    // Hz at the port, base-2 logarithm of Hz in the effect
+    Meter,        // the control output
+};
+
+struct ControlPort {
+    int parameter = 0;  // index in the effect
+    ControlKind kind = ControlKind::Integer;
+    std::string symbol, name;
+    float minimum = 0, maximum = 1, defaultValue = 0;  // in the port's unit
+    std::vector<std::pair<float, std::string>> scalePoints;
+};
+
+inline constexpr std::uint32_t kInputLeft = 0;
+inline constexpr std::uint32_t kInputRight = 1;
+inline constexpr std::uint32_t kOutputLeft = 2;
+inline constexpr std::uint32_t kOutputRight = 3;
+inline constexpr std::uint32_t kFirstControl = 4;
+inline constexpr const char* kLatencySymbol = "latency";
+
+// The control inputs in port order, then the meter: read from the effect's own
+// parameter definitions. This is the one place that knows how the effect
+// describes its parameters.
+std::vector<ControlPort> readControlPorts(const CEffectHost& host);
+
+// Port value <-> the effect's unit value.
+float portToEffect(const ControlPort& port, float value);
+float effectToPort(const ControlPort& port, float value);
+
+// What a host's value means for this port: NaN and infinities are refused
+// (false), the rest is clamped to the range; toggles become 0 or 1 (above 0
+// is on), integers and enumerations the nearest whole number.
+bool sanitizePortValue(const ControlPort& port, float& value);
+
+}  // namespace lv2port

@@ -1,0 +1,207 @@
+// compressor-lv2-turtle OUT_DIR BINARY: writes the bundle's manifest.ttl,
+// compressor.ttl (plugin and ports) and presets.ttl (the factory presets)
+// into OUT_DIR. Run at build time: ports, ranges, defaults, texts and
+// presets come from the effect itself, so the description cannot drift.
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effect/factory_presets.h"
+#include "effect/program_chunk.h"
+#include "lv2/control_ports.h"
+#include "lv2/plugin_uris.h"
+#include "tools/compressor-render/effect_host.h"
+
+namespace {
+
+using lv2port::ControlKind;
+using lv2port::ControlPort;
+
+const char* const kPrefixes =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+    "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
+    "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+// A decimal literal that reads back as the same float.
+std::string number(float value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    std::string s(text, result.ptr);
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string base64(const std::uint8_t* data, std::size_t size) {
+    static const char* const digits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < size; i += 3) {
+        const std::uint32_t n = std::uint32_t(data[i]) << 16 |
+                                (i + 1 < size ? std::uint32_t(data[i + 1]) << 8 : 0) |
+                                (i + 2 < size ? std::uint32_t(data[i + 2]) : 0);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < size ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+std::string presetUri(int number) {
+    return std::string(kCompressorPluginUri) + "#preset" + std::to_string(number);
+}
+
+void audioPort(std::ostream& out, std::uint32_t index, bool input, const char* symbol,
+               const char* name) {
+    out << "\t\ta lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort")
+        << " ;\n\t\tlv2:index " << index << " ;\n\t\tlv2:symbol \"" << symbol
+        << "\" ;\n\t\tlv2:name \"" << name << "\"\n";
+}
+
+void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port) {
+    const bool output = port.kind == ControlKind::Meter;
+    out << "\t\ta lv2:ControlPort , " << (output ? "lv2:OutputPort" : "lv2:InputPort")
+        << " ;\n\t\tlv2:index " << index << " ;\n\t\tlv2:symbol " << quoted(port.symbol)
+        << " ;\n\t\tlv2:name " << quoted(port.name) << " ;\n";
+    if (!output) out << "\t\tlv2:default " << number(port.defaultValue) << " ;\n";
+    out << "\t\tlv2:minimum " << number(port.minimum) << " ;\n\t\tlv2:maximum "
+        << number(port.maximum);
+    switch (port.kind) {
+        case ControlKind::Decibel: out << " ;\n\t\tunits:unit units:db"; break;
+        case ControlKind::Toggle: out << " ;\n\t\tlv2:portProperty lv2:toggled"; break;
+        case ControlKind::Integer: out << " ;\n\t\tlv2:portProperty lv2:integer"; break;
+        case ControlKind::Frequency:
+            out << " ;\n\t\tunits:unit units:hz ;\n\t\tlv2:portProperty pprops:logarithmic";
+            break;
+        case ControlKind::Enumeration:
+            out << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration";
+            for (std::size_t i = 0; i < port.scalePoints.size(); ++i)
+                out << (i == 0 ? " ;\n\t\tlv2:scalePoint " : " , ") << "[\n\t\t\trdfs:label "
+                    << quoted(port.scalePoints[i].second) << " ;\n\t\t\trdf:value "
+                    << number(port.scalePoints[i].first) << "\n\t\t]";
+            break;
+        case ControlKind::Meter: break;
+    }
+    out << "\n";
+}
+
+std::string pluginTurtle(const std::vector<ControlPort>& ports) {
+    std::ostringstream out;
+    out << kPrefixes << "<" << kCompressorPluginUri << ">\n"
+        << "\ta lv2:Plugin , lv2:CompressorPlugin ;\n"
+        << "\tdoap:name \"Compressor Demo five-band compressor\" ;\n"
+        << "\trdfs:comment \"One to five bands split by zero-phase crossovers, each with its own "
+           "gain and drawn characteristic, an output gain and a soft clipper.\" ;\n"
+        << "\tlv2:optionalFeature urid:map , work:schedule ;\n"
+        << "\tlv2:extensionData state:interface , work:interface ;\n"
+        << "\tlv2:port [\n";
+    audioPort(out, lv2port::kInputLeft, true, "in_l", "In left");
+    out << "\t] , [\n";
+    audioPort(out, lv2port::kInputRight, true, "in_r", "In right");
+    out << "\t] , [\n";
+    audioPort(out, lv2port::kOutputLeft, false, "out_l", "Out left");
+    out << "\t] , [\n";
+    audioPort(out, lv2port::kOutputRight, false, "out_r", "Out right");
+    std::uint32_t index = lv2port::kFirstControl;
+    for (const ControlPort& port : ports) {
+        out << "\t] , [\n";
+        controlPort(out, index++, port);
+    }
+    out << "\t] , [\n"
+        << "\t\ta lv2:ControlPort , lv2:OutputPort ;\n\t\tlv2:index " << index
+        << " ;\n\t\tlv2:symbol \"" << lv2port::kLatencySymbol << "\" ;\n"
+        << "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n"
+        << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1000000.0 ;\n"
+        << "\t\tlv2:portProperty lv2:integer , pprops:notOnGUI ;\n\t\tunits:unit units:frame\n"
+        << "\t] .\n\n"
+        << "<" << kProgramStateKey << ">\n\ta rdf:Property ;\n\trdfs:label \"program\" ;\n"
+        << "\trdfs:comment \"The current program as the effect's program chunk: 1360 bytes of "
+           "settings and band curves, and the 64-byte program name.\" ;\n"
+        << "\trdfs:range atom:Chunk .\n";
+    return out.str();
+}
+
+// Each preset: its port values as the effect reports them after loading it,
+// and the preset's own program chunk as state (it carries the curves).
+std::string presetsTurtle(CEffectHost& host, const std::vector<ControlPort>& ports) {
+    std::ostringstream out;
+    out << kPrefixes;
+    for (int n = 1; n <= kFactoryPresetCount; ++n) {
+        const ProgramChunk* chunk = factoryPreset(n);
+        host.loadProgram(chunk, kProgramChunkSize);
+        out << "<" << presetUri(n) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <"
+            << kCompressorPluginUri << "> ;\n\trdfs:label " << quoted(factoryPresetName(n))
+            << " ;\n\tlv2:port ";
+        bool first = true;
+        for (const ControlPort& port : ports) {
+            if (port.kind == ControlKind::Meter) continue;
+            const float value = lv2port::effectToPort(port, host.parameterValue(port.parameter));
+            out << (first ? "[\n" : " , [\n") << "\t\tlv2:symbol " << quoted(port.symbol)
+                << " ;\n\t\tpset:value " << number(value) << "\n\t]";
+            first = false;
+        }
+        out << " ;\n\tstate:state [\n\t\t<" << kProgramStateKey << "> \""
+            << base64(reinterpret_cast<const std::uint8_t*>(chunk), sizeof *chunk)
+            << "\"^^xsd:base64Binary\n\t] .\n\n";
+    }
+    return out.str();
+}
+
+std::string manifestTurtle(const std::string& binary) {
+    std::ostringstream out;
+    out << kPrefixes << "<" << kCompressorPluginUri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <"
+        << binary << "> ;\n\trdfs:seeAlso <compressor.ttl> .\n";
+    for (int n = 1; n <= kFactoryPresetCount; ++n)
+        out << "\n<" << presetUri(n) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <"
+            << kCompressorPluginUri << "> ;\n\trdfs:seeAlso <presets.ttl> .\n";
+    return out.str();
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) std::fprintf(stderr, "compressor-lv2-turtle: cannot write %s\n", path.c_str());
+    return bool(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: compressor-lv2-turtle OUT_DIR BINARY\n");
+        return 2;
+    }
+    CEffectHost host;
+    if (!host.isReady()) {
+        std::fprintf(stderr, "compressor-lv2-turtle: the effect cannot be created\n");
+        return 1;
+    }
+    const std::vector<ControlPort> ports = lv2port::readControlPorts(host);
+    const std::string dir = argv[1];
+    const bool ok = writeFile(dir + "/manifest.ttl", manifestTurtle(argv[2])) &&
+                    writeFile(dir + "/compressor.ttl", pluginTurtle(ports)) &&
+                    writeFile(dir + "/presets.ttl", presetsTurtle(host, ports));
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,500 @@
+// The plugin in a lilv host: block sizes, latency, state, presets, and what a
+// careless host may do (late ports, odd control values, 0 frames, bad state).
+#include <gtest/gtest.h>
+#include <lv2/presets/presets.h>
+#include <lv2/worker/worker.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "effect/factory_presets.h"
+#include "effect/param_set.h"
+#include "effect/program_chunk.h"
+#include "tests/lv2/lv2_test_host.h"
+#include "tools/compressor-render/effect_host.h"
+
+namespace {
+
+using lv2test::CInstance;
+using lv2test::CWorld;
+using lv2test::Stereo;
+
+constexpr double kRate = 44100.0;
+
+ProgramChunk chunkOf(const std::vector<std::uint8_t>& saved) {
+    ProgramChunk chunk{};
+    if (saved.size() >= sizeof chunk) std::memcpy(&chunk, saved.data(), sizeof chunk);
+    return chunk;
+}
+
+bool sameCurves(const ProgramChunk& a, const ProgramChunk& b) {
+    for (int band = 0; band < kCurveBands; ++band) {
+        const BandCurveRecord &x = a.curves[band], &y = b.curves[band];
+        if (x.count != y.count) return false;
+        for (int i = 0; i < x.count; ++i)
+            if (x.x[i] != y.x[i] || x.y[i] != y.y[i]) return false;
+    }
+    return true;
+}
+
+// What the effect reports as its latency for these blocks, plus one block.
+std::int32_t expectedLatency(double rate) {
+    CEffectHost host;
+    const std::int32_t block = CEffectHost::blockFramesFor(rate);
+    return host.prepare(rate, block, 2) + block;
+}
+
+class PluginHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(world_.plugin(), nullptr) << "bundle not found"; }
+
+    // Five bands, Complex, gains and borders off their defaults.
+    static void busySettings(CInstance& p) {
+        p.set("Bands", 5);
+        p.set("Type", 1);
+        p.set("Gain", -2.5f);
+        p.set("BandGain1", 4.0f);
+        p.set("BandGain4", -6.0f);
+        p.set("Border1", 150.0f);
+        p.set("Border2", 900.0f);
+        p.set("Border3", 4000.0f);
+        p.set("Border4", 11000.0f);
+        p.set("Limiter", 1);
+    }
+
+    CWorld world_;
+};
+
+TEST_F(PluginHostTest, AnyBlockSizesGiveTheFixedBlockSoundAndTheReportedLatency) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate * 2.5), kRate);
+
+    CInstance fixed(world_, kRate);
+    ASSERT_TRUE(fixed.ok());
+    fixed.connectAll();
+    busySettings(fixed);
+    fixed.activate();
+    const Stereo reference = fixed.processFixed(in, 1764);
+    EXPECT_EQ(fixed.get("latency"), float(expectedLatency(kRate)));
+
+    // Random sizes 1 to 8192, with runs of 0 frames and single frames between.
+    CInstance varying(world_, kRate);
+    varying.connectAll();
+    busySettings(varying);
+    varying.activate();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(1, 8192), kind(0, 9);
+    const Stereo out = varying.process(in, [&] {
+        const int k = kind(random);
+        if (k == 0) lilv_instance_run(varying.lilv(), 0);
+        return k == 1 ? 1 : size(random);
+    });
+
+    const std::size_t latency = std::size_t(expectedLatency(kRate));
+    ASSERT_EQ(out.frames(), reference.frames());
+    std::size_t firstDifference = out.frames();
+    for (std::size_t i = 0; i < out.frames() && firstDifference == out.frames(); ++i)
+        if (out.left[i] != reference.left[i] || out.right[i] != reference.right[i])
+            firstDifference = i;
+    EXPECT_EQ(firstDifference, out.frames()) << "block sizes changed the sound";
+
+    // Silence while the FIFO fills its first block (the crossovers look ahead,
+    // so some sound comes before the full latency), then sound.
+    double before = 0, after = 0;
+    for (std::size_t i = 0; i < std::size_t(CEffectHost::blockFramesFor(kRate)); ++i)
+        before += std::fabs(reference.left[i]);
+    for (std::size_t i = latency; i < latency + 4410; ++i) after += std::fabs(reference.left[i]);
+    EXPECT_EQ(before, 0.0);
+    EXPECT_GT(after, 1.0);
+    // The meter follows the active band.
+    EXPECT_GT(fixed.get("Peak"), 0.0f);
+    EXPECT_LE(fixed.get("Peak"), 1.0f);
+}
+
+// The same samples as the effect driven the renderer's way (settings, then
+// rate and block size, then whole 40 ms blocks), one block later.
+TEST_F(PluginHostTest, SoundsExactlyLikeTheEffectInWholeBlocksOneBlockLater) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate * 2), kRate);
+    CInstance p(world_, kRate);
+    p.connectAll();
+    busySettings(p);
+    p.activate();
+    const Stereo plugin = p.process(in, [] { return 441u; });
+
+    CEffectHost host;
+    const struct {
+        int parameter;
+        float value;
+    } settings[] = {{kParamBands, 5},
+                    {kParamType, 1},
+                    {kParamGain, -2.5f},
+                    {kParamBandGain1, 4.0f},
+                    {kParamBandGain1 + 3, -6.0f},
+                    {kParamBorder1, float(std::log2(150.0))},
+                    {kParamBorder1 + 1, float(std::log2(900.0))},
+                    {kParamBorder1 + 2, float(std::log2(4000.0))},
+                    {kParamBorder1 + 3, float(std::log2(11000.0))},
+                    {kParamLimiter, 1}};
+    for (const auto& s : settings) host.setParameterValue(s.parameter, s.value);
+    const std::int32_t block = CEffectHost::blockFramesFor(kRate);
+    host.prepare(kRate, block, 2);
+    std::vector<float> buffers(4 * std::size_t(block));
+    float* inputs[2] = {&buffers[0], &buffers[std::size_t(block)]};
+    float* outputs[2] = {&buffers[2 * std::size_t(block)], &buffers[3 * std::size_t(block)]};
+    std::size_t mismatches = 0;
+    for (std::size_t start = 0; start + std::size_t(2 * block) <= in.frames(); start += block) {
+        std::memcpy(inputs[0], &in.left[start], std::size_t(block) * sizeof(float));
+        std::memcpy(inputs[1], &in.right[start], std::size_t(block) * sizeof(float));
+        host.process(inputs, outputs, block);
+        for (std::int32_t i = 0; i < block; ++i) {
+            mismatches += outputs[0][i] != plugin.left[start + std::size_t(block + i)];
+            mismatches += outputs[1][i] != plugin.right[start + std::size_t(block + i)];
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST_F(PluginHostTest, ActivatingAgainStartsFromSilence) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    CInstance p(world_, kRate);
+    p.connectAll();
+    busySettings(p);
+    p.activate();
+    const Stereo first = p.processFixed(in, 4096);
+    lilv_instance_deactivate(p.lilv());
+    p.activate();
+    const Stereo second = p.processFixed(in, 100);
+    EXPECT_EQ(first.left, second.left);
+    EXPECT_EQ(first.right, second.right);
+}
+
+TEST_F(PluginHostTest, LatencyFollowsTheRateOfEachInstantiation) {
+    for (double rate : {8000.0, 44100.0, 48000.0, 96000.0, 192000.0}) {
+        CInstance p(world_, rate);
+        ASSERT_TRUE(p.ok()) << rate;
+        p.connectAll();
+        p.activate();
+        lilv_instance_run(p.lilv(), 64);
+        EXPECT_EQ(p.get("latency"), float(expectedLatency(rate))) << rate;
+    }
+    // Rates the effect cannot run at are refused at instantiation.
+    for (double rate : {0.0, -44100.0, 100.0, 1.0e9, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()}) {
+        CInstance p(world_, rate);
+        EXPECT_FALSE(p.ok()) << rate;
+    }
+}
+
+// A program with curves of its own in every band, saved by one instance and
+// restored into another, also through lilv's Turtle form of the state.
+TEST_F(PluginHostTest, StateBringsBackProgramAndCurves) {
+    ProgramChunk drawn = *factoryPreset(4);
+    drawn.units[1] = 5;  // Bands
+    for (int band = 0; band < kCurveBands; ++band) {
+        BandCurveRecord& c = drawn.curves[band];
+        c.count = 4 + band;
+        for (int i = 0; i < c.count; ++i) {
+            c.x[i] = float(i) / float(c.count - 1);
+            c.y[i] = std::sqrt(c.x[i]) * (0.6f + 0.08f * float(band));
+        }
+    }
+
+    CInstance a(world_, kRate);
+    a.connectAll();
+    ASSERT_EQ(a.restoreProgram(&drawn, sizeof drawn, a.chunkType()), LV2_STATE_SUCCESS);
+    const std::vector<std::uint8_t> saved = a.saveProgram();
+    ASSERT_EQ(saved.size(), std::size_t(kProgramRecordSize));
+    EXPECT_TRUE(sameCurves(chunkOf(saved), drawn));
+    EXPECT_EQ(chunkOf(saved).units[1], 5.0f);
+
+    // Through a host's session file: lilv saves port values and the chunk.
+    LilvState* state = lilv_state_new_from_instance(
+        world_.plugin(), a.lilv(), world_.urids().map(), nullptr, nullptr, nullptr, nullptr,
+        // Port values are the host's business; this test looks at the chunk.
+        [](const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; }, &a,
+        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    ASSERT_NE(state, nullptr);
+    char* text = lilv_state_to_string(world_.world(), world_.urids().map(), world_.urids().unmap(),
+                                      state, "urn:test:session", nullptr);
+    lilv_state_free(state);
+    ASSERT_NE(text, nullptr);
+    LilvState* loaded = lilv_state_new_from_string(world_.world(), world_.urids().map(), text);
+    lilv_free(text);
+    ASSERT_NE(loaded, nullptr);
+
+    CInstance b(world_, kRate);
+    b.connectAll();
+    lilv_state_restore(loaded, b.lilv(), nullptr, nullptr, 0, world_.features());
+    lilv_state_free(loaded);
+    EXPECT_EQ(b.saveProgram(), saved);
+
+    // Both sound the same from here on.
+    a.activate();
+    b.activate();
+    a.set("Bands", 5);
+    b.set("Bands", 5);
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    const Stereo outA = a.processFixed(in, 512), outB = b.processFixed(in, 1000);
+    EXPECT_EQ(outA.left, outB.left);
+    EXPECT_EQ(outA.right, outB.right);
+}
+
+// Each factory preset as a host loads it: port values and the state together.
+TEST_F(PluginHostTest, EachPresetLoadsItsProgram) {
+    LilvNode* presetClass = lilv_new_uri(world_.world(), LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world_.world(), "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related(world_.plugin(), presetClass);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(lilv_nodes_size(presets), unsigned(kFactoryPresetCount));
+    int found = 0;
+    LILV_FOREACH(nodes, i, presets) {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(world_.world(), preset);
+        LilvNodes* labels = lilv_world_find_nodes(world_.world(), preset, label, nullptr);
+        ASSERT_NE(labels, nullptr);
+        const std::string name = lilv_node_as_string(lilv_nodes_get_first(labels));
+        lilv_nodes_free(labels);
+        int number = 0;
+        for (int n = 1; n <= kFactoryPresetCount; ++n)
+            if (name == factoryPresetName(n)) number = n;
+        ASSERT_NE(number, 0) << name;
+        ++found;
+
+        CInstance p(world_, kRate);
+        p.connectAll();
+        p.activate();
+        LilvState* state = lilv_state_new_from_world(world_.world(), world_.urids().map(), preset);
+        ASSERT_NE(state, nullptr) << name;
+        lilv_state_restore(
+            state, p.lilv(),
+            [](const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+                if (size == sizeof(float))
+                    static_cast<CInstance*>(user)->set(symbol, *static_cast<const float*>(value));
+            },
+            &p, 0, world_.features());
+        lilv_state_free(state);
+
+        const ProgramChunk& expected = *factoryPreset(number);
+        // The ports run once with the preset's values: they must not move the program.
+        lilv_instance_run(p.lilv(), 256);
+        const ProgramChunk got = chunkOf(p.saveProgram());
+        EXPECT_TRUE(sameCurves(got, expected)) << name;
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(got.units[k], expected.units[k]) << name << " " << k;
+        for (int k = 0; k < 7; ++k)
+            EXPECT_NEAR(got.normalized[k], expected.normalized[k], 1e-6) << name << " " << k;
+        EXPECT_EQ(p.get("Bands"), expected.units[1]) << name;
+        EXPECT_EQ(p.get("Limiter"), expected.units[7]) << name;
+    }
+    EXPECT_EQ(found, kFactoryPresetCount);
+    lilv_nodes_free(presets);
+    lilv_node_free(label);
+    lilv_node_free(presetClass);
+}
+
+TEST_F(PluginHostTest, PortsConnectedLateAndZeroFrameRunsDoNoHarm) {
+    CInstance p(world_, kRate);
+    ASSERT_TRUE(p.ok());
+    lilv_instance_run(p.lilv(), 0);  // nothing connected, not activated
+    p.activate();
+    lilv_instance_run(p.lilv(), 300);  // still nothing connected
+    lilv_instance_run(p.lilv(), 0);
+
+    // Outputs only: the missing inputs count as silence.
+    p.connect(2, p.audio(2));
+    p.connect(3, p.audio(3));
+    std::fill(p.audio(2), p.audio(2) + 4000, 1.0f);
+    lilv_instance_run(p.lilv(), 4000);
+    for (int i = 0; i < 4000; ++i) ASSERT_EQ(p.audio(2)[i], 0.0f) << i;
+
+    // The rest later; the sound comes through once the latency has passed.
+    p.connectAll();
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    const Stereo out = p.processFixed(in, 333);
+    double energy = 0;
+    for (float v : out.left) {
+        ASSERT_TRUE(std::isfinite(v));
+        energy += std::fabs(v);
+    }
+    EXPECT_GT(energy, 10.0);
+}
+
+// A host may hand the same buffer in and out (the plugin does not say it
+// cannot): the sound stays the same.
+TEST_F(PluginHostTest, SharedInputAndOutputBuffersGiveTheSameSound) {
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    CInstance apart(world_, kRate);
+    apart.connectAll();
+    busySettings(apart);
+    apart.activate();
+    const Stereo expected = apart.processFixed(in, 700);
+
+    CInstance shared(world_, kRate);
+    shared.connectAll();
+    shared.connect(2, shared.audio(0));
+    shared.connect(3, shared.audio(1));
+    busySettings(shared);
+    shared.activate();
+    Stereo out;
+    for (std::size_t done = 0; done < in.frames(); done += 700) {
+        const std::size_t n = std::min<std::size_t>(700, in.frames() - done);
+        std::memcpy(shared.audio(0), &in.left[done], n * sizeof(float));
+        std::memcpy(shared.audio(1), &in.right[done], n * sizeof(float));
+        lilv_instance_run(shared.lilv(), std::uint32_t(n));
+        out.left.insert(out.left.end(), shared.audio(0), shared.audio(0) + n);
+        out.right.insert(out.right.end(), shared.audio(1), shared.audio(1) + n);
+    }
+    EXPECT_EQ(out.left, expected.left);
+    EXPECT_EQ(out.right, expected.right);
+}
+
+// Control values a host should not send: refused when not a number, clamped
+// otherwise, whole numbers where the port takes whole numbers.
+TEST_F(PluginHostTest, OddControlValuesAreClampedOrIgnored) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* symbol;
+        float sent;
+        int slot;  // 0..6 normalised, 7.. units
+        float expected;
+    };
+    const Case cases[] = {
+        {"Gain", nan, 0, 0.5f},                                      // ignored: stays 0 dB
+        {"Gain", 40.0f, 0, 1.0f},                                    // +12 dB
+        {"BandGain2", -inf, 3, 0.5f},                                // ignored
+        {"BandGain3", -99.0f, 4, 0.0f},                              // -12 dB
+        {"Solo", 0.4f, 1, 1.0f},                                     // above 0 is on
+        {"Solo", -3.0f, 1, 0.0f},       {"ActBand", 2.6f, 7, 3.0f},  // nearest whole number
+        {"ActBand", 17.0f, 7, 4.0f},    {"Bands", 99.0f, 8, 5.0f},
+        {"Bands", -2.0f, 8, 1.0f},      {"Border1", -5.0f, 9, 4.0f},  // 16 Hz
+        {"Border2", 1.0e9f, 10, 16.0f}, {"Border3", nan, 11, 15.0f},  // ignored
+        {"Type", 0.7f, 13, 1.0f},       {"Type", -1.0f, 13, 0.0f},
+        {"Limiter", inf, 14, 0.0f},  // not a number: ignored, stays off
+    };
+    for (const Case& c : cases) {
+        CInstance p(world_, kRate);
+        p.connectAll();
+        p.activate();
+        p.set(c.symbol, c.sent);
+        lilv_instance_run(p.lilv(), 1);
+        const ProgramChunk got = chunkOf(p.saveProgram());
+        const float value = c.slot < 7 ? got.normalized[c.slot] : got.units[c.slot - 7];
+        EXPECT_NEAR(value, c.expected, 1e-5) << c.symbol << " = " << c.sent;
+        const Stereo out = p.processFixed(lv2test::testSignal(4000, kRate), 4000);
+        for (float v : out.left) ASSERT_TRUE(std::isfinite(v)) << c.symbol;
+    }
+}
+
+// Restored state that is missing, short, long or of another type keeps the
+// program; a whole chunk with nonsense in it is repaired by the effect.
+TEST_F(PluginHostTest, BadStateKeepsOrRepairsTheProgram) {
+    CInstance p(world_, kRate);
+    p.connectAll();
+    p.activate();
+    ASSERT_EQ(p.restoreProgram(factoryPreset(2), kProgramChunkSize, p.chunkType()),
+              LV2_STATE_SUCCESS);
+    const std::vector<std::uint8_t> before = p.saveProgram();
+
+    std::vector<std::uint8_t> bytes(4096, 0xA5);
+    const LV2_URID otherType = world_.urids().id(LV2_ATOM__String);
+    struct Case {
+        const char* what;
+        const void* data;
+        std::size_t size;
+        LV2_URID type;
+    };
+    const Case refused[] = {
+        {"missing", nullptr, 0, p.chunkType()},
+        {"short", bytes.data(), 100, p.chunkType()},
+        {"one byte short", bytes.data(), kProgramChunkSize - 1, p.chunkType()},
+        {"between the sizes", bytes.data(), kProgramChunkSize + 1, p.chunkType()},
+        {"long", bytes.data(), bytes.size(), p.chunkType()},
+        {"another type", factoryPreset(1), kProgramChunkSize, otherType},
+    };
+    for (const Case& c : refused) {
+        EXPECT_NE(p.restoreProgram(c.data, c.size, c.type), LV2_STATE_SUCCESS) << c.what;
+        EXPECT_EQ(p.saveProgram(), before) << c.what;
+    }
+
+    // Right size, wrong contents: NaN settings, point counts out of range,
+    // coordinates outside 0..1.
+    ProgramChunk broken = *factoryPreset(1);
+    broken.normalized[0] = std::numeric_limits<float>::quiet_NaN();
+    broken.units[1] = 50.0f;
+    broken.curves[0].count = 1000;
+    broken.curves[1].count = -3;
+    broken.curves[2].y[1] = 7.0f;
+    broken.curves[3].x[1] = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(p.restoreProgram(&broken, sizeof broken, p.chunkType()), LV2_STATE_SUCCESS);
+    const ProgramChunk got = chunkOf(p.saveProgram());
+    EXPECT_NEAR(got.normalized[0], 0.5f, 1e-6);  // the default gain
+    EXPECT_EQ(got.units[1], 5.0f);
+    EXPECT_EQ(got.curves[0].count, 2);
+    EXPECT_EQ(got.curves[1].count, 2);
+    EXPECT_EQ(got.curves[2].y[1], 1.0f);
+    EXPECT_EQ(got.curves[3].x[1], 0.0f);
+    const Stereo out = p.processFixed(lv2test::testSignal(20000, kRate), 2048);
+    for (float v : out.left) ASSERT_TRUE(std::isfinite(v));
+
+    // Without urid:map there is no state to save or restore; nothing breaks.
+    const LV2_Feature* none[] = {nullptr};
+    CInstance bare(world_, kRate, none);
+    ASSERT_TRUE(bare.ok());
+    EXPECT_TRUE(bare.saveProgram().empty());
+    EXPECT_EQ(bare.restoreProgram(factoryPreset(1), kProgramChunkSize, 1),
+              LV2_STATE_ERR_NO_FEATURE);
+}
+
+// A host with a worker gets the new band count built there, on its own
+// thread; once built, the sound is that of a host without a worker.
+TEST_F(PluginHostTest, BandCountChangesGoThroughTheWorker) {
+    struct Worker {
+        LilvInstance* instance = nullptr;
+        std::vector<std::vector<std::uint8_t>> queue;
+        void drain() {
+            const auto* iface = static_cast<const LV2_Worker_Interface*>(
+                lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
+            for (auto& message : queue) {
+                std::thread([&] {
+                    iface->work(lilv_instance_get_handle(instance), nullptr, nullptr,
+                                uint32_t(message.size()), message.data());
+                }).join();
+            }
+            queue.clear();
+        }
+    } worker;
+    LV2_Worker_Schedule schedule{&worker,
+                                 [](LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
+                                     auto* w = static_cast<Worker*>(h);
+                                     const auto* b = static_cast<const std::uint8_t*>(data);
+                                     w->queue.emplace_back(b, b + size);
+                                     return LV2_WORKER_SUCCESS;
+                                 }};
+    LV2_Feature scheduleFeature{LV2_WORKER__schedule, &schedule};
+    const LV2_Feature* features[] = {world_.features()[0], &scheduleFeature, nullptr};
+
+    CInstance withWorker(world_, kRate, features);
+    ASSERT_TRUE(withWorker.ok());
+    worker.instance = withWorker.lilv();
+    withWorker.connectAll();
+    withWorker.activate();
+    busySettings(withWorker);
+    lilv_instance_run(withWorker.lilv(), 0);  // reads the controls, asks for the worker
+    ASSERT_EQ(worker.queue.size(), 1u);
+    EXPECT_EQ(chunkOf(withWorker.saveProgram()).units[1], 3.0f);  // not yet
+    worker.drain();
+    EXPECT_EQ(chunkOf(withWorker.saveProgram()).units[1], 5.0f);
+
+    CInstance inline_(world_, kRate);
+    inline_.connectAll();
+    inline_.activate();
+    busySettings(inline_);
+    const Stereo in = lv2test::testSignal(std::size_t(kRate), kRate);
+    EXPECT_EQ(withWorker.processFixed(in, 1764).left, inline_.processFixed(in, 1764).left);
+    EXPECT_TRUE(worker.queue.empty());  // the same count again: no new work
+}
+
+}  // namespace
