@@ -125,7 +125,7 @@ void CValueReadout::draw(CPainter& p) {
         if (showUnits_ && i < unitCount_ && units_[i][0]) {
             drawWithUnit(p, i);
         } else {
-            p.drawText(lines_[i], lineBounds_[i], false, align_);
+            drawLine(p, i);
         }
     }
     if (showUnits_) {
@@ -155,4 +155,22 @@ void CValueReadout::drawWithUnit(CPainter& p, int i) {
     valueBounds_[i] = CBounds(b.left, b.top, unitLeft - kUnitAir, b.bottom);
     p.drawText(head, b, false, align_);
     p.drawText(value, valueBounds_[i], false, 2);
+}
+
+void CValueReadout::drawLine(CPainter& p, int i) {
+    if (align_ != 1) {
+        p.drawText(lines_[i], lineBounds_[i], false, align_);
+        return;
+    }
+    // Centred: the blanks that pad a number to its width do not count, so
+    // " 9.0 dB" sits in the middle of its box as "-12.0 dB" does.
+    const char* line = lines_[i];
+    size_t start = 0;
+    size_t end = std::strlen(line);
+    while (start < end && line[start] == ' ') ++start;
+    while (end > start && line[end - 1] == ' ') --end;
+    char text[kLineLength];
+    std::memcpy(text, line + start, end - start);
+    text[end - start] = '\0';
+    p.drawText(text, lineBounds_[i], false, 1);
 }

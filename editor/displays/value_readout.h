@@ -15,7 +15,8 @@
 //       width < 0 keeps the default size, placement -1 the stored one
 //   draw(painter)       fill, lines, units, frame; with a unit column, a
 //                       line's last word (its value) is right-aligned a
-//                       little left of its unit
+//                       little left of its unit; centred lines are centred
+//                       without their padding blanks
 //   valueBounds(i)      where line i's value went in the last draw
 //   box(), lineCount(), line(i), lineBounds(i), unitBounds(i)
 #pragma once
@@ -58,6 +59,7 @@ public:
 private:
     CBounds place(int x, int y, int w, int h) const;
     void drawWithUnit(CPainter& p, int i);
+    void drawLine(CPainter& p, int i);
 
     CBounds lineBounds_[kMaxLines];
     CBounds unitBounds_[kMaxLines];

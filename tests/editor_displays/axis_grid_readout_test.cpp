@@ -343,6 +343,32 @@ TEST(ValueReadout, ValuesKeepClearOfTheirUnits) {
     }
 }
 
+// A centred line is centred on what it shows: the blanks that pad " 9.0 dB"
+// leave it as much in the middle as "-12.0 dB".
+TEST(ValueReadout, CentredTextIgnoresItsPaddingBlanks) {
+    const CBounds plot(5, 6, 283, 80);
+    CValueReadout r(plot, 40, 10, 1, kYellow, kBlack);
+    for (const char* text : {"   9.0 dB", " -12.0 dB", "  1.1 kHz   "}) {
+        SCOPED_TRACE(text);
+        COffscreenPainter p(nullptr, 300, 100, kBlack);
+        r.setText(text, 100, 60);
+        r.draw(p);
+        const CBounds& b = r.box();
+        int first = -1;
+        int last = -1;
+        for (int x = b.left + 1; x < b.right - 1; ++x)
+            for (int y = b.top + 1; y < b.bottom - 1; ++y)
+                if (p.bitmap().at(x, y) != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0);
+        const int leftAir = first - b.left;
+        const int rightAir = (b.right - 1) - last;
+        EXPECT_LE(std::abs(leftAir - rightAir), 3) << leftAir << " " << rightAir;
+    }
+}
+
 TEST(DisplayGrid, LinesAtTheTickPositionsAndAFrame) {
     const CBounds plot(5, 6, 283, 80);
     const CRgb colour(150, 100, 0);
