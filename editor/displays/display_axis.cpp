@@ -39,6 +39,21 @@ int textWidth(CPainter& p, const char* text) {
     return static_cast<int>(std::strlen(text)) * std::max(1, p.fontSize()) * 6 / 10;
 }
 
+// Where drawText puts a text of width w in b: centred (1) with the extra
+// pixel on the right, right-aligned (2) or left-aligned (0, one pixel in).
+int textLeft(const CBounds& b, int w, int align) {
+    if (align == 1) {
+        const int d = b.width() - w;
+        return b.left + (d >= 0 ? d / 2 : -((1 - d) / 2));
+    }
+    if (align == 2) return b.right - w;
+    return b.left + 1;
+}
+
+// Least distance between two labels, and between a label and the unit: one
+// blank of the label font.
+int labelGap(CPainter& p) { return std::max(2, textWidth(p, " ")); }
+
 void formatValue(char (&out)[32], float value) {
     if (value == 0.0f) value = 0.0f;  // no "-0"
     std::snprintf(out, sizeof out, "%g", static_cast<double>(value));
@@ -409,23 +424,67 @@ void CDisplayAxis::drawAt(CPainter& p, int x, int y) {
     }
 }
 
+void CDisplayAxis::placeLabels(int x, int y, const int* widths, const CBounds* unit, int gap) {
+    const bool horizontal = isHorizontal();
+    auto clear = [&](const CBounds& a, const CBounds& b) {
+        if (horizontal) return a.right + gap <= b.left || b.right + gap <= a.left;
+        return a.bottom + gap <= b.top || b.bottom + gap <= a.top;
+    };
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < tickCount_; ++i) {
+        labelShown_[i] = false;
+        if (!isLabelled(i)) continue;
+        const CBounds box = labelBox(positions_[i], x, y, widths[i]);
+        const int left = textLeft(box, widths[i], horizontal ? 1 : 2);
+        labelText_[i] = CBounds(left, box.top, left + widths[i], box.bottom);
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return;
+    auto clearOfUnit = [&](int i) { return !unit || clear(labelText_[i], *unit); };
+    // The end labels name the range: they are placed first, the rest in order
+    // between them wherever they keep a blank's distance.
+    labelShown_[first] = clearOfUnit(first);
+    if (last != first) {
+        labelShown_[last] = clearOfUnit(last) &&
+                            (!labelShown_[first] || clear(labelText_[first], labelText_[last]));
+    }
+    int previous = labelShown_[first] ? first : -1;
+    for (int i = first + 1; i < last; ++i) {
+        if (!isLabelled(i) || !clearOfUnit(i)) continue;
+        if (previous >= 0 && !clear(labelText_[previous], labelText_[i])) continue;
+        if (labelShown_[last] && !clear(labelText_[i], labelText_[last])) continue;
+        labelShown_[i] = true;
+        previous = i;
+    }
+}
+
 void CDisplayAxis::drawHorizontal(CPainter& p, int x, int y) {
     char text[32];
+    int widths[kMaxTicks] = {};
+    for (int i = 0; i < tickCount_; ++i) {
+        if (!isLabelled(i)) continue;
+        formatValue(text, values_[i]);
+        widths[i] = textWidth(p, text);
+    }
+    const CBounds unitBox(x + unitX_, y + unitY_, x + unitX_ + 20, y + unitY_ + fontSize_);
+    const int unitWidth = hasUnit_ ? textWidth(p, unitText_.c_str()) : 0;
+    const int unitLeft = textLeft(unitBox, unitWidth, 1);
+    const CBounds unitText(unitLeft, unitBox.top, unitLeft + unitWidth, unitBox.bottom);
+    placeLabels(x, y, widths, hasUnit_ ? &unitText : nullptr, labelGap(p));
+    drawnMajorLength_ = majorLength_;
     for (int i = 0; i < tickCount_; ++i) {
         const int len = major_[i] ? majorLength_ : minorLength_;
         const int px = positions_[i] + x;
         const int y0 = orientation_ == kHorizontalUp ? y + stripBounds_.height() - len : y;
         p.moveTo(CPos(px, y0));
         p.lineTo(CPos(px, y0 + len));
-        if (!isLabelled(i)) continue;
+        if (!labelShown_[i]) continue;
         formatValue(text, values_[i]);
-        p.drawText(text, labelBox(positions_[i], x, y, textWidth(p, text)), false, 1);
+        p.drawText(text, labelBox(positions_[i], x, y, widths[i]), false, 1);
     }
-    if (hasUnit_) {
-        p.drawText(unitText_.c_str(),
-                   CBounds(x + unitX_, y + unitY_, x + unitX_ + 20, y + unitY_ + fontSize_), false,
-                   1);
-    }
+    if (hasUnit_) p.drawText(unitText_.c_str(), unitBox, false, 1);
 }
 
 void CDisplayAxis::drawVertical(CPainter& p, int x, int y) {
@@ -437,19 +496,36 @@ void CDisplayAxis::drawVertical(CPainter& p, int x, int y) {
         formatValue(text, values_[i]);
         widest = std::max(widest, textWidth(p, text));
     }
+    int widths[kMaxTicks];
+    std::fill(std::begin(widths), std::end(widths), widest);
+    const CBounds unitBox(x + unitX_, y + unitY_, x + unitX_ + 20, y + unitY_ + fontSize_);
+    const int unitWidth = hasUnit_ ? textWidth(p, unitText_.c_str()) : 0;
+    const int unitLeft = textLeft(unitBox, unitWidth, 0);
+    const CBounds unitText(unitLeft, unitBox.top, unitLeft + unitWidth, unitBox.bottom);
+    placeLabels(x, y, widths, hasUnit_ ? &unitText : nullptr, 1);
+
+    // A pixel of air between a major tick's end and the labels: in a strip
+    // too narrow for both, the ticks give way.
+    const int stripRight = x + stripBounds_.width();
+    int room = majorLength_;
     for (int i = 0; i < tickCount_; ++i) {
-        const int len = major_[i] ? majorLength_ : minorLength_;
+        if (!labelShown_[i]) continue;
+        const CBounds& t = labelText_[i];
+        room = std::min(room,
+                        orientation_ == kVerticalLeft ? stripRight - t.right - 1 : t.left - x - 1);
+    }
+    drawnMajorLength_ = std::clamp(room, 1, std::max(1, majorLength_));
+    const int minorDrawn = std::min(minorLength_, drawnMajorLength_);
+
+    for (int i = 0; i < tickCount_; ++i) {
+        const int len = major_[i] ? drawnMajorLength_ : minorDrawn;
         const int py = positions_[i] + y;
-        const int x0 = orientation_ == kVerticalLeft ? x + stripBounds_.width() - len : x;
+        const int x0 = orientation_ == kVerticalLeft ? stripRight - len : x;
         p.moveTo(CPos(x0, py));
         p.lineTo(CPos(x0 + len, py));
-        if (!isLabelled(i)) continue;
+        if (!labelShown_[i]) continue;
         formatValue(text, values_[i]);
         p.drawText(text, labelBox(positions_[i], x, y, widest), false, 2);
     }
-    if (hasUnit_) {
-        p.drawText(unitText_.c_str(),
-                   CBounds(x + unitX_, y + unitY_, x + unitX_ + 20, y + unitY_ + fontSize_), false,
-                   0);
-    }
+    if (hasUnit_) p.drawText(unitText_.c_str(), unitBox, false, 0);
 }

@@ -22,6 +22,10 @@
 // logarithmic limits of different signs) give no ticks rather than a loop or a
 // division by zero. Label boxes are as wide as their text (at least the
 // classic 24 / 12 pixels), so a label such as "-10" keeps its minus sign.
+// Labels never collide: a label that would come closer than a blank to a
+// label already placed (the end labels first) or to the unit text is left
+// out, its tick stays. A vertical strip too narrow for a full major tick, a
+// pixel of air and its widest label draws its major ticks that much shorter.
 #pragma once
 
 #include <string>
@@ -98,6 +102,12 @@ public:
     // before the strip's right edge (vertical). Exposed for the tests.
     CBounds labelBox(int pos, int x, int y, int textWidth) const;
 
+    // Of the last drawAt: whether tick i's label was drawn, the rectangle its
+    // text took (drawing coordinates), the length major ticks were drawn with.
+    bool labelShown(int i) const { return i >= 0 && i < tickCount_ && labelShown_[i]; }
+    const CBounds& labelTextBounds(int i) const { return labelText_[i < 0 ? 0 : i]; }
+    int drawnMajorLength() const { return drawnMajorLength_; }
+
 protected:
     virtual bool makeLinearTicks();
     virtual bool makeOctaveTicks();
@@ -110,6 +120,9 @@ protected:
 
     // Appends one tick; false when the arrays are full.
     bool addTick(float value, bool isMajor);
+    // Fills labelText_ and labelShown_ for a drawing at (x, y); widths[i] is
+    // the text width of tick i's label (vertical labels share the widest).
+    void placeLabels(int x, int y, const int* widths, const CBounds* unit, int gap);
     bool isHorizontal() const { return (orientation_ & 2) != 0; }
 
     CPicture* picture_;
@@ -150,5 +163,8 @@ protected:
     int laidOut_ = 0;
     int unitX_ = 0;
     int unitY_ = 0;
+    CBounds labelText_[kMaxTicks];
+    bool labelShown_[kMaxTicks] = {};
+    int drawnMajorLength_ = 9;
     enum class Generator { Linear, Octave, Level } generator_ = Generator::Linear;
 };

@@ -13,6 +13,24 @@ CBounds normalised(int l, int t, int r, int b) {
     return CBounds(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
 }
 
+// Where drawText puts a text of width w in b (0 left, one pixel in; 1 centred;
+// 2 right).
+int textLeft(const CBounds& b, int w, int align) {
+    if (align == 1) {
+        const int d = b.width() - w;
+        return b.left + (d >= 0 ? d / 2 : -((1 - d) / 2));
+    }
+    if (align == 2) return b.right - w;
+    return b.left + 1;
+}
+
+int widthOf(CPainter& p, const char* text) {
+    return p.context() ? p.context()->textExtent(text).width : 0;
+}
+
+// Air between a value and its unit.
+constexpr int kUnitAir = 2;
+
 }  // namespace
 
 CValueReadout::CValueReadout(const CBounds& area, int width, int height, int placement,
@@ -103,9 +121,56 @@ void CValueReadout::draw(CPainter& p) {
     p.setLineColour(textColour_);
     p.setLineStyle(0);
     p.setLineWidth(1);
-    for (int i = 0; i < lineCount_; ++i) p.drawText(lines_[i], lineBounds_[i], false, align_);
+    for (int i = 0; i < lineCount_; ++i) {
+        if (showUnits_ && i < unitCount_ && units_[i][0]) {
+            drawWithUnit(p, i);
+        } else {
+            drawLine(p, i);
+        }
+    }
     if (showUnits_) {
         for (int i = 0; i < unitCount_; ++i) p.drawText(units_[i], unitBounds_[i], false, align_);
     }
     p.outlineBox(box_);
+}
+
+void CValueReadout::drawWithUnit(CPainter& p, int i) {
+    // The line's last word is its value: it goes right-aligned against the
+    // unit, a little apart from it, so values line up and never run into
+    // their unit whatever the blanks before them.
+    const char* line = lines_[i];
+    size_t end = std::strlen(line);
+    while (end > 0 && line[end - 1] == ' ') --end;
+    size_t start = end;
+    while (start > 0 && line[start - 1] != ' ') --start;
+    char head[kLineLength];
+    char value[kLineLength];
+    std::memcpy(head, line, start);
+    head[start] = '\0';
+    std::memcpy(value, line + start, end - start);
+    value[end - start] = '\0';
+    const CBounds& u = unitBounds_[i];
+    const int unitLeft = textLeft(u, widthOf(p, units_[i]), align_);
+    const CBounds& b = lineBounds_[i];
+    valueBounds_[i] = CBounds(b.left, b.top, unitLeft - kUnitAir, b.bottom);
+    p.drawText(head, b, false, align_);
+    p.drawText(value, valueBounds_[i], false, 2);
+}
+
+void CValueReadout::drawLine(CPainter& p, int i) {
+    if (align_ != 1) {
+        p.drawText(lines_[i], lineBounds_[i], false, align_);
+        return;
+    }
+    // Centred: the blanks that pad a number to its width do not count, so
+    // " 9.0 dB" sits in the middle of its box as "-12.0 dB" does.
+    const char* line = lines_[i];
+    size_t start = 0;
+    size_t end = std::strlen(line);
+    while (start < end && line[start] == ' ') ++start;
+    while (end > start && line[end - 1] == ' ') --end;
+    char text[kLineLength];
+    std::memcpy(text, line + start, end - start);
+    text[end - start] = '\0';
+    p.drawText(text, lineBounds_[i], false, 1);
 }

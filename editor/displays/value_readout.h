@@ -13,7 +13,11 @@
 //   setText(text, x, y, width = -1, height = -1, placement = -1)
 //       places the box for the point (x, y) and cuts text at line feeds;
 //       width < 0 keeps the default size, placement -1 the stored one
-//   draw(painter)       fill, lines, units, frame
+//   draw(painter)       fill, lines, units, frame; with a unit column, a
+//                       line's last word (its value) is right-aligned a
+//                       little left of its unit; centred lines are centred
+//                       without their padding blanks
+//   valueBounds(i)      where line i's value went in the last draw
 //   box(), lineCount(), line(i), lineBounds(i), unitBounds(i)
 #pragma once
 
@@ -47,15 +51,19 @@ public:
     const char* line(int i) const { return lines_[i]; }
     const CBounds& lineBounds(int i) const { return lineBounds_[i]; }
     const CBounds& unitBounds(int i) const { return unitBounds_[i]; }
+    const CBounds& valueBounds(int i) const { return valueBounds_[i]; }
     int placement() const { return placement_; }
     int defaultWidth() const { return defaultWidth_; }
     int defaultHeight() const { return defaultHeight_; }
 
 private:
     CBounds place(int x, int y, int w, int h) const;
+    void drawWithUnit(CPainter& p, int i);
+    void drawLine(CPainter& p, int i);
 
     CBounds lineBounds_[kMaxLines];
     CBounds unitBounds_[kMaxLines];
+    CBounds valueBounds_[kMaxLines];
     CBounds box_;
     CBounds area_;
     CPos centre_;

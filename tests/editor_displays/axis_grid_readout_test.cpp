@@ -193,6 +193,182 @@ TEST(DisplayAxis, NegativeLabelsKeepTheirMinusSign) {
     EXPECT_LE(a.labelBox(40, 288, 0, 15).right, 312);
 }
 
+// Both displays' axes as they draw them: a frequency axis at the sample rates
+// a host may run, the level axis under the curve, and the two vertical ones.
+// The labels drawn keep a blank apart and inside their strip, the end labels
+// stay, and a vertical strip leaves a pixel of air after its major ticks.
+TEST(DisplayAxis, LabelsNeverCollideAndKeepClearOfTicksAndUnit) {
+    struct Case {
+        const char* name;
+        CBounds strip;
+        float min, max;
+        int kind;  // 0 frequency, 1 level, 2 gain
+        bool vertical;
+    };
+    const Case cases[] = {
+        {"8 kHz", CBounds(0, 86, 288, 106), 0.025f, 4.0f, 0, false},
+        {"22.05 kHz", CBounds(0, 86, 288, 106), 0.025f, 11.025f, 0, false},
+        {"44.1 kHz", CBounds(0, 86, 288, 106), 0.025f, 22.05f, 0, false},
+        {"48 kHz", CBounds(0, 86, 288, 106), 0.025f, 24.0f, 0, false},
+        {"96 kHz", CBounds(0, 86, 288, 106), 0.025f, 48.0f, 0, false},
+        {"192 kHz", CBounds(0, 86, 288, 106), 0.025f, 96.0f, 0, false},
+        {"level, below", CBounds(0, 166, 166, 190), 0.0f, 120.0f, 1, false},
+        {"level, right", CBounds(166, 0, 190, 166), 0.0f, 120.0f, 1, true},
+        {"gain", CBounds(288, 0, 312, 86), -12.0f, 12.0f, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDisplayAxis a(c.strip, c.min, c.max);
+        if (c.vertical) a.setOrientation(CDisplayAxis::kVerticalRight);
+        if (c.kind == 0) {
+            a.setLogBase(2);
+            a.setLogarithmic(true);
+            a.setUnit("kHz");
+        } else if (c.kind == 1) {
+            a.setLevelScale(true);
+            if (!c.vertical) a.setUnitText("dB", c.strip.right, 6);
+        } else {
+            a.setUnit("dB");
+        }
+        if (c.kind == 2) a.layout(6, 80);
+        a.setLabelMinorTicks(false);
+        a.update();
+        COffscreenPainter p(nullptr, 320, 200, kBlack);
+        const int x = c.strip.left;
+        const int y = c.strip.top;
+        a.drawAt(p, x, y);
+        const platform::Surface& s = p.bitmap();
+
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < a.tickCount(); ++i) {
+            if (!a.isLabelled(i)) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_TRUE(a.labelShown(first));
+        EXPECT_TRUE(a.labelShown(last));
+        int previous = -1;
+        int shown = 0;
+        for (int i = 0; i < a.tickCount(); ++i) {
+            if (!a.labelShown(i)) continue;
+            ++shown;
+            const CBounds& t = a.labelTextBounds(i);
+            if (c.vertical) {
+                EXPECT_GE(t.left, x + a.drawnMajorLength() + 1) << a.values()[i];
+                EXPECT_LE(t.right, x + c.strip.width()) << a.values()[i];
+                // The column after the tick's end is dark along the label.
+                for (int row = t.top; row < t.bottom; ++row)
+                    EXPECT_EQ(s.at(x + a.drawnMajorLength(), row), 0u) << a.values()[i];
+                EXPECT_NE(s.at(x + a.drawnMajorLength() - 1, y + a.positions()[i]), 0u);
+            } else {
+                EXPECT_GE(t.left, x) << a.values()[i];
+                EXPECT_LE(t.right, x + c.strip.width()) << a.values()[i];
+            }
+            if (previous >= 0) {
+                const CBounds& u = a.labelTextBounds(previous);
+                if (c.vertical) {
+                    EXPECT_TRUE(t.top > u.bottom || u.top > t.bottom)
+                        << a.values()[previous] << " " << a.values()[i];
+                } else {
+                    const CBounds& lo = t.left < u.left ? t : u;
+                    const CBounds& hi = t.left < u.left ? u : t;
+                    EXPECT_GE(hi.left - lo.right, 2)
+                        << a.values()[previous] << " " << a.values()[i];
+                    // A dark column between the two texts in the label rows.
+                    bool dark = false;
+                    for (int col = lo.right - 1; col <= hi.left && !dark; ++col) {
+                        bool lit = false;
+                        for (int row = t.top - 2; row < t.bottom + 2; ++row)
+                            lit = lit || s.at(col, row) != 0;
+                        dark = !lit;
+                    }
+                    EXPECT_TRUE(dark) << a.values()[previous] << " " << a.values()[i];
+                }
+            }
+            previous = i;
+        }
+        EXPECT_GE(shown, 4);
+    }
+
+    // At 44.1 kHz "0.05" would run into the end label "0.025": left out, its
+    // tick kept; under the curve "-18" gives way to "-90" the same way.
+    CDisplayAxis f(CBounds(0, 86, 288, 106), 0.025f, 22.05f);
+    f.setLogBase(2);
+    f.setLogarithmic(true);
+    f.setLabelMinorTicks(false);
+    f.update();
+    COffscreenPainter q(nullptr, 320, 120, kBlack);
+    f.drawAt(q, 0, 86);
+    ASSERT_NEAR(f.values()[4], 0.05f, 1e-6f);
+    EXPECT_FALSE(f.labelShown(4));
+    EXPECT_TRUE(f.labelShown(8));  // 0.1
+    EXPECT_NE(q.bitmap().at(f.positions()[4], 86), 0u);
+}
+
+// With a unit column, each value ends a little left of its unit, whatever the
+// blanks before it: the widest values of the Characteristic readout.
+TEST(ValueReadout, ValuesKeepClearOfTheirUnits) {
+    CValueReadout r(CBounds(5, 5, 161, 161), 60, 30, 0, kYellow, kBlack);
+    r.setFont(5, 8);
+    r.setAlign(0);
+    r.setUnits("dB", 3);
+    const char* texts[] = {
+        " In:      -90.0\n Out:    -90.0\n Gain:  -84.0 ",
+        " In:      -6.0 \n Out:    -11.1\n Gain:  -5.2 ",
+        " In:      0.0  \n Out:    0.0  \n Gain:  90.0 ",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        COffscreenPainter p(nullptr, 170, 170, kBlack);
+        r.setText(text, 120, 120);
+        r.draw(p);
+        const platform::Surface& s = p.bitmap();
+        for (int i = 0; i < 3; ++i) {
+            const CBounds& v = r.valueBounds(i);
+            const CBounds& u = r.unitBounds(i);
+            // Nothing lit between the value and the unit's first column.
+            for (int row = v.top; row < v.bottom; ++row) {
+                EXPECT_EQ(s.at(v.right, row), 0u) << i;
+                EXPECT_EQ(s.at(v.right + 1, row), 0u) << i;
+            }
+            EXPECT_LT(v.right, u.left + 1) << i;
+            // The value's last column is ink: it really ends there.
+            bool lit = false;
+            for (int row = v.top; row < v.bottom; ++row) lit = lit || s.at(v.right - 1, row) != 0;
+            lit = lit || s.at(v.right - 2, v.top + 5) != 0;
+            EXPECT_TRUE(lit) << i;
+        }
+    }
+}
+
+// A centred line is centred on what it shows: the blanks that pad " 9.0 dB"
+// leave it as much in the middle as "-12.0 dB".
+TEST(ValueReadout, CentredTextIgnoresItsPaddingBlanks) {
+    const CBounds plot(5, 6, 283, 80);
+    CValueReadout r(plot, 40, 10, 1, kYellow, kBlack);
+    for (const char* text : {"   9.0 dB", " -12.0 dB", "  1.1 kHz   "}) {
+        SCOPED_TRACE(text);
+        COffscreenPainter p(nullptr, 300, 100, kBlack);
+        r.setText(text, 100, 60);
+        r.draw(p);
+        const CBounds& b = r.box();
+        int first = -1;
+        int last = -1;
+        for (int x = b.left + 1; x < b.right - 1; ++x)
+            for (int y = b.top + 1; y < b.bottom - 1; ++y)
+                if (p.bitmap().at(x, y) != 0) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0);
+        const int leftAir = first - b.left;
+        const int rightAir = (b.right - 1) - last;
+        EXPECT_LE(std::abs(leftAir - rightAir), 3) << leftAir << " " << rightAir;
+    }
+}
+
 TEST(DisplayGrid, LinesAtTheTickPositionsAndAFrame) {
     const CBounds plot(5, 6, 283, 80);
     const CRgb colour(150, 100, 0);
