@@ -44,7 +44,7 @@ struct CPlayer::Shared {
     std::atomic<int> bypass{0};
     platform::ManualResetEvent answer;    // started; acknowledged a cancel
     platform::ManualResetEvent finished;  // the audio thread has ended
-    platform::ManualResetEvent wake;      // cuts the audio thread's pauses short
+    platform::ManualResetEvent wake;  // cuts the audio thread's pauses short (see sleepUntilWoken)
 
     // Where the audio thread reports a playback it ended itself.
     std::atomic<platform::WindowHandle> notifyWindow{nullptr};
@@ -71,6 +71,16 @@ namespace {
 
 using Shared = CPlayer::Shared;
 
+// The audio thread's sleep: up to ms, or until the GUI thread sets wake.
+// The audio thread takes the wake itself: left set, every later sleep would
+// return at once and the time-critical thread would spin until the GUI
+// thread reset it, which on a machine with few cores may not get to run
+// while it spins. The caller checks the state again after it, and the GUI
+// thread changes the state before it sets wake, so no change is missed.
+void sleepUntilWoken(Shared& s, int ms) {
+    if (s.wake.wait(ms)) s.wake.reset();
+}
+
 // Waits up to ms, ending early once wanted() is false.
 template <typename Wanted>
 void pause(Shared& s, int ms, Wanted wanted) {
@@ -78,7 +88,7 @@ void pause(Shared& s, int ms, Wanted wanted) {
     while (wanted()) {
         const std::uint64_t now = platform::microseconds();
         if (now >= end) return;
-        s.wake.wait(int(std::min<std::uint64_t>((end - now + 999) / 1000, 50)));
+        sleepUntilWoken(s, int(std::min<std::uint64_t>((end - now + 999) / 1000, 50)));
     }
 }
 
@@ -164,7 +174,7 @@ void audioThread(std::shared_ptr<Shared> shared) {
             inPlayback = false;
             s.answer.set();
         }
-        s.wake.wait(s.timing.idlePollMs);
+        sleepUntilWoken(s, s.timing.idlePollMs);
     }
     if (inPlayback) s.answer.set();
     s.finished.set();
@@ -221,7 +231,7 @@ bool CPlayer::cancelPlayback() {
         if (s.device) s.device->cancelWrites();
         s.wake.set();
         const bool answered = s.answer.wait(timing.answerTimeoutMs);
-        // Reset either way: a set wake would make an idle audio thread spin.
+        // Reset either way (the audio thread also takes it when it wakes).
         s.wake.reset();
         if (!answered) {
             hung = true;

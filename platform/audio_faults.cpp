@@ -6,6 +6,8 @@
 //                      finishing inside write, the exclusive device
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +137,13 @@ public:
     bool prepare(AudioBuffer& buffer) override { return inner_->prepare(buffer); }
 
     bool unprepare(AudioBuffer& buffer) override {
+        if (faults_.finishInWrite) {
+            std::lock_guard<std::mutex> lock(handBackMutex_);
+            if (handedBack_ == &buffer) {
+                handedBack_ = nullptr;
+                handled_.notify_all();
+            }
+        }
         if (faults_.failUnprepare) {
             std::lock_guard<std::mutex> lock(mutex_);
             error_ = "unprepare failed (injected)";
@@ -161,14 +170,20 @@ public:
             return true;
         }
         if (faults_.finishInWrite) {
-            // Handed back before write returns; the pause lets the receiver
-            // handle it first, as on a device much faster than its writer.
+            // Handed back before write returns, and the receiver handles it
+            // first, as on a device much faster than its writer: write waits
+            // until the receiver un-prepares the buffer (however loaded the
+            // machine), or a while for a receiver that never does.
             buffer.flags |= kAudioBufferQueued;
             ++forwarded_;
             forwardedFrames_ += framesIn(buffer, format());
+            std::unique_lock<std::mutex> hand(handBackMutex_);
+            handedBack_ = &buffer;
             postDone(buffer, notify_);
             lock.unlock();
-            sleepMs(3);
+            handled_.wait_for(hand, std::chrono::milliseconds(kHandBackWaitMs),
+                              [&] { return handedBack_ != &buffer; });
+            handedBack_ = nullptr;
             return true;
         }
         if (!inner_->write(buffer)) return refuse(inner_->error().c_str());
@@ -240,6 +255,11 @@ private:
     const ThreadId notify_;
     const bool exclusive_;
     mutable std::mutex mutex_;
+    // finish-in-write: the buffer write() waits to see un-prepared.
+    static constexpr int kHandBackWaitMs = 200;
+    std::mutex handBackMutex_;
+    std::condition_variable handled_;
+    AudioBuffer* handedBack_ = nullptr;
     BufferQueue held_;
     int writes_ = 0;
     int forwarded_ = 0;

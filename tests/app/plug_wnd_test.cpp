@@ -179,6 +179,19 @@ protected:
             platform::waitMessage(5);
         } while (std::chrono::steady_clock::now() < end);
     }
+    // Handles messages until done() or timeoutMs; returns when it stopped.
+    template <typename Done>
+    static std::chrono::steady_clock::time_point pumpUntil(Done done, int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            platform::Message msg;
+            while (!done() && platform::peekMessage(msg, true)) {
+                if (msg.message != platform::kMsgQuit) platform::dispatchMessage(msg);
+            }
+            if (!done()) platform::waitMessage(5);
+        }
+        return std::chrono::steady_clock::now();
+    }
     platform::WindowHandle main = nullptr;
 };
 
@@ -187,6 +200,7 @@ TEST_F(PlugWindowCreate, PlacesTheEditorAt47AndCentresTheMainWindowAroundIt) {
     CPlugWnd plug(nullptr);
     ASSERT_TRUE(plug.loadEffect());
     EXPECT_EQ(plug.effectDescriptor()->flags, 0x39);
+    const auto created = std::chrono::steady_clock::now();
     ASSERT_TRUE(plug.create(main));
     EXPECT_TRUE(plug.hasEditor());
     EXPECT_EQ(g_opens, 1);
@@ -211,10 +225,15 @@ TEST_F(PlugWindowCreate, PlacesTheEditorAt47AndCentresTheMainWindowAroundIt) {
     EXPECT_EQ(client.right, 615);   // the editor's width
     EXPECT_EQ(client.bottom, 359);  // the toolbar's 47 rows plus the editor
 
-    // The 50 ms timer gives the editor its idle time.
-    pump(320);
+    // The 50 ms timer gives the editor its idle time: the fourth tick comes no
+    // sooner than 200 ms after create (however late a loaded machine lets it
+    // come), and over 320 ms there are never more than eight.
+    const auto ticked = pumpUntil([] { return g_idles >= 4; }, 10000);
     EXPECT_GE(g_idles, 4);
-    EXPECT_LE(g_idles, 8);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(ticked - created).count(), 195);
+    const int before = g_idles;
+    pump(320);
+    EXPECT_LE(g_idles - before, 8);
 }
 
 TEST_F(PlugWindowCreate, WithoutAnEditorTheWindowIsMadeAndNoEditorCallIsSent) {

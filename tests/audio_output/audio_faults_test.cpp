@@ -115,7 +115,11 @@ TEST_F(Faults, FinishInWriteHandsBackBeforeWriteReturns) {
     TestBuffers b(1, 441);
     ASSERT_TRUE(out->prepare(b.headers[0]));
     ASSERT_TRUE(out->write(b.headers[0]));
-    EXPECT_EQ(rec.count(), 1u);
+    // Back before write returned (the receiver's message may still be on its way).
+    EXPECT_TRUE(b.headers[0].flags & platform::kAudioBufferDone);
+    EXPECT_FALSE(b.headers[0].flags & platform::kAudioBufferQueued);
+    EXPECT_TRUE(rec.waitFor(1));
+    EXPECT_EQ(rec.done()[0].buffer, &b.headers[0]);
     EXPECT_FALSE(out->unprepare(b.headers[0]));
 }
 

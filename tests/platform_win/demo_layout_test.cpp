@@ -106,15 +106,26 @@ TEST_F(DemoLayout, CentredOnTheScreenAndEachPartPaintsItsOwnPixels) {
     EXPECT_EQ(g_panelPaints, 1);
 }
 
+// Waited for rather than counted over a fixed time: on a loaded machine the
+// thread may not run for much of it, and missed ticks are not made up.
 TEST_F(DemoLayout, TimerTicksReachThePlugWindow) {
     log_.clear();
+    auto ticks = [this] {
+        int n = 0;
+        for (const Seen& s : seen(kMsgTimer)) n += s.window == plug_ ? 1 : 0;
+        return n;
+    };
     Message m;
-    const std::uint32_t start = tickCount();
+    std::uint32_t start = tickCount();
+    while (ticks() < 2 && tickCount() - start < 10000 && getMessage(m)) dispatchMessage(m);
+    ASSERT_GE(ticks(), 2);
+    // The first may be due at once, the second comes a period after it.
+    EXPECT_GE(tickCount() - start, 49u) << "two ticks less than 50 ms apart";
+    // And no more than three in 130 ms.
+    log_.clear();
+    start = tickCount();
     while (tickCount() - start < 130 && getMessage(m)) dispatchMessage(m);
-    int ticks = 0;
-    for (const Seen& s : seen(kMsgTimer)) ticks += s.window == plug_ ? 1 : 0;
-    EXPECT_GE(ticks, 2);
-    EXPECT_LE(ticks, 3);
+    EXPECT_LE(ticks(), 3);
 }
 
 TEST_F(DemoLayout, APopupOverThePanelLeavesItsPixelsAsTheyWere) {

@@ -2,7 +2,10 @@
 // devices, and how it talks to the effect before each playback.
 
 #include <chrono>
+#include <optional>
 #include <thread>
+
+#include <sched.h>
 
 #include "audio/played_effect.h"
 #include "platform/headless/headless.h"
@@ -198,18 +201,52 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingFault{"WriteFailure", failWriteAfter(4), "Output-Device write failed"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Keeps this thread, and the threads it starts, on one core while it lives.
+class OneCore {
+public:
+    OneCore() {
+        if (sched_getaffinity(0, sizeof all, &all) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &all)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            return;
+        }
+    }
+    ~OneCore() {
+        if (pinned) sched_setaffinity(0, sizeof all, &all);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t all{};
+    bool pinned = false;
+};
+
+// Also on a single core: there a time-critical audio thread that kept
+// running after its answer (say, a sleep that returns at once) would hold
+// the GUI thread off until the system's real-time limit cut in.
 TEST_F(PlayerDevice, StopWhileTheDeviceHoldsEveryBufferReturnsAtOnce) {
-    audio::PlayerTiming t = quickTiming();
-    t.stallTimeoutMs = 60000;
-    makePlayer(t);
-    platform::AudioFaults faults;
-    faults.stallAfter = 0;
-    platform::setAudioFaults(faults);
-    ASSERT_TRUE(player->loadFile(goodFile(dir).c_str()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // eight queued, write waits
-    const auto start = Clock::now();
-    EXPECT_TRUE(player->stop());
-    EXPECT_LT(msSince(start), 500);
+    for (const bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "on one core" : "on every core");
+        std::optional<OneCore> pin;
+        if (oneCore) pin.emplace();
+        audio::PlayerTiming t = quickTiming();
+        t.stallTimeoutMs = 60000;
+        makePlayer(t);
+        platform::AudioFaults faults;
+        faults.stallAfter = 0;
+        platform::setAudioFaults(faults);
+        ASSERT_TRUE(player->loadFile(goodFile(dir).c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // eight queued, write waits
+        const auto start = Clock::now();
+        EXPECT_TRUE(player->stop());
+        EXPECT_LT(msSince(start), 500);
+        player.reset();
+    }
 }
 
 // --- what the effect is told ---------------------------------------------------------
