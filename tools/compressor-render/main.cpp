@@ -71,23 +71,6 @@ void printHelp(const CEffectHost& host) {
         describeParameters(host).c_str());
 }
 
-// Accepts "--name value" and "--name=value".
-bool takeValue(int argc, char** argv, int& i, const char* name, std::string& value, bool& missing) {
-    const std::size_t n = std::strlen(name);
-    if (std::strncmp(argv[i], name, n) != 0) return false;
-    if (argv[i][n] == '=') {
-        value = argv[i] + n + 1;
-        return true;
-    }
-    if (argv[i][n] != 0) return false;
-    if (i + 1 >= argc) {
-        missing = true;
-        return true;
-    }
-    value = argv[++i];
-    return true;
-}
-
 int parseOptions(int argc, char** argv, Options& o) {
     bool onlyFiles = false;
     for (int i = 1; i < argc; ++i) {
@@ -108,15 +91,11 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.listPresets = true;
         else if (arg == "--quiet" || arg == "-q")
             o.job.progress = false;
-        else if (takeValue(argc, argv, i, "--preset", value, missing))
-            o.settings.push_back({SettingStep::Preset, value});
-        else if (takeValue(argc, argv, i, "--program", value, missing))
-            o.settings.push_back({SettingStep::Program, value});
-        else if (takeValue(argc, argv, i, "--set", value, missing))
-            o.settings.push_back({SettingStep::Set, value});
-        else if (takeValue(argc, argv, i, "--export-program", value, missing))
+        else if (takeSettingOption(argc, argv, i, o.settings, missing)) {
+            // --preset, --program, --set: applied later, in this order
+        } else if (takeOptionValue(argc, argv, i, "--export-program", value, missing))
             o.exportProgram = value;
-        else if (takeValue(argc, argv, i, "--block-size", value, missing)) {
+        else if (takeOptionValue(argc, argv, i, "--block-size", value, missing)) {
             char* end = nullptr;
             const long n = missing ? 0 : std::strtol(value.c_str(), &end, 10);
             if (!missing && (!end || *end || n < 1 || n > (1 << 20)))

@@ -10,6 +10,40 @@
 #include "tools/compressor-render/output_file.h"
 #include "tools/compressor-render/parameter_setting.h"
 
+bool takeOptionValue(int argc, char** argv, int& i, const char* name, std::string& value,
+                     bool& missing) {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(argv[i], name, n) != 0) return false;
+    if (argv[i][n] == '=') {
+        value = argv[i] + n + 1;
+        return true;
+    }
+    if (argv[i][n] != 0) return false;
+    if (i + 1 >= argc) {
+        missing = true;
+        return true;
+    }
+    value = argv[++i];
+    return true;
+}
+
+bool takeSettingOption(int argc, char** argv, int& i, std::vector<SettingRequest>& settings,
+                       bool& missing) {
+    static constexpr struct {
+        const char* option;
+        SettingStep step;
+    } kOptions[] = {{"--preset", SettingStep::Preset},
+                    {"--program", SettingStep::Program},
+                    {"--set", SettingStep::Set}};
+    for (const auto& o : kOptions) {
+        std::string value;
+        if (!takeOptionValue(argc, argv, i, o.option, value, missing)) continue;
+        if (!missing) settings.push_back({o.step, value});
+        return true;
+    }
+    return false;
+}
+
 int presetNumber(const std::string& text) {
     for (int n = 1; n <= kFactoryPresetCount; ++n)
         if (text == std::to_string(n) || strcasecmp(text.c_str(), factoryPresetName(n)) == 0)

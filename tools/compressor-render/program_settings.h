@@ -15,6 +15,16 @@ struct SettingRequest {
     std::string argument;  // preset name or number, file, NAME=VALUE
 };
 
+// Command-line reading of the hosts. takeOptionValue accepts "--name value"
+// and "--name=value": true when argv[i] is the option (i then stands on its
+// last word; missing is set when the value is not there).
+bool takeOptionValue(int argc, char** argv, int& i, const char* name, std::string& value,
+                     bool& missing);
+// --preset, --program and --set, appended to settings in the order given; true
+// when argv[i] was one of them.
+bool takeSettingOption(int argc, char** argv, int& i, std::vector<SettingRequest>& settings,
+                       bool& missing);
+
 // 1 .. 4 for a preset's number or name (any case), 0 for neither.
 int presetNumber(const std::string& text);
 

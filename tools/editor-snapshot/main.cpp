@@ -81,22 +81,6 @@ void printHelp(const CEffectHost& host) {
         describeParameters(host).c_str());
 }
 
-bool takeValue(int argc, char** argv, int& i, const char* name, std::string& value, bool& missing) {
-    const std::size_t n = std::strlen(name);
-    if (std::strncmp(argv[i], name, n) != 0) return false;
-    if (argv[i][n] == '=') {
-        value = argv[i] + n + 1;
-        return true;
-    }
-    if (argv[i][n] != 0) return false;
-    if (i + 1 >= argc) {
-        missing = true;
-        return true;
-    }
-    value = argv[++i];
-    return true;
-}
-
 bool parseFloat(const std::string& text, float& out) {
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
@@ -114,22 +98,18 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.help = true;
         else if (arg == "--window")
             o.window = true;
-        else if (takeValue(argc, argv, i, "--preset", value, missing))
-            o.settings.push_back({SettingStep::Preset, value});
-        else if (takeValue(argc, argv, i, "--program", value, missing))
-            o.settings.push_back({SettingStep::Program, value});
-        else if (takeValue(argc, argv, i, "--set", value, missing))
-            o.settings.push_back({SettingStep::Set, value});
-        else if (takeValue(argc, argv, i, "--actions", value, missing))
+        else if (takeSettingOption(argc, argv, i, o.settings, missing)) {
+            // --preset, --program, --set: applied later, in this order
+        } else if (takeOptionValue(argc, argv, i, "--actions", value, missing))
             o.actions = value;
-        else if (takeValue(argc, argv, i, "--export-program", value, missing))
+        else if (takeOptionValue(argc, argv, i, "--export-program", value, missing))
             o.exportProgram = value;
-        else if (takeValue(argc, argv, i, "--level", value, missing)) {
+        else if (takeOptionValue(argc, argv, i, "--level", value, missing)) {
             float db = 0.0f;
             if (!missing && (!parseFloat(value, db) || db > 0.0f || db < -120.0f))
                 return usageError("--level " + value + ": expected -120 .. 0 dB");
             o.levelDb = db;
-        } else if (takeValue(argc, argv, i, "--sample-rate", value, missing)) {
+        } else if (takeOptionValue(argc, argv, i, "--sample-rate", value, missing)) {
             if (!missing && (!parseFloat(value, o.sampleRate) || o.sampleRate < 8000.0f ||
                              o.sampleRate > 384000.0f))
                 return usageError("--sample-rate " + value + ": expected 8000 .. 384000 Hz");
