@@ -69,8 +69,9 @@ void CFilterBank::reset() {
     std::fill(m_bandData.begin(), m_bandData.end(), 0.0f);
 }
 
-void CFilterBank::setBorder(float frequency, int border) {
+void CFilterBank::setBorder(Hertz requested, int border) {
     if (border < 1 || border >= m_bandCount) return;
+    float frequency = requested.value;
     const float nyquist = static_cast<float>(m_sampleRate) * 0.5f;
     if (!(frequency <= nyquist)) frequency = nyquist;  // also NaN
     if (frequency < kLowestBorder) frequency = kLowestBorder;

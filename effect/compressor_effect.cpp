@@ -15,19 +15,18 @@
 #include <thread>
 
 #include "dsp/dynamics_engine.h"
+#include "dsp/pass_through.h"
 #include "effect/editor.h"
 #include "effect/editor_factory.h"
 #include "effect/engine_param_adapter.h"
 #include "effect/param_set.h"
 
-static_assert(kCurveBlobSize == dsp::kCurveDataBytes);
-static_assert(kBandCurveRecordSize == dsp::kCurveRecordBytes);
 static_assert(sizeof(ProgramRecord[kProgramCount]) == kBankSize);
 
 namespace {
 
-constexpr int32_t kHostVisibleParameters = 7;
-constexpr int32_t kStoredParameters = 16;  // 0 to 15; the meter is never stored
+constexpr int32_t kHostVisibleParameters = kHostParamCount;
+constexpr int32_t kStoredParameters = kStoredParamCount;  // 0 to 15; the meter is never stored
 
 // Curve records from a chunk: a point count outside 2 to 32 makes the record
 // the flat line (the editor and the tables index by it); coordinates are
@@ -69,9 +68,9 @@ CCompressorEffect::CCompressorEffect(HostCallback host)
     descriptor_.inputCount = 2;
     descriptor_.outputCount = 2;
     descriptor_.uniqueId = kUniqueId;
-    setFlag0008(true);
-    setFlag0010(true);
-    setFlag0020(true);
+    setAcceptsMonoInput(true);
+    setProcessesReplacing(true);
+    setUsesProgramChunks(true);
 }
 
 CCompressorEffect::~CCompressorEffect() {
@@ -192,7 +191,7 @@ void CCompressorEffect::rebuildEngine(bool onAudioThread) {
     }
     engine->resume();
     descriptor_.latency = engine->getLatency();
-    engine->rebuildBands(engineParams_.get(), kParamBands);
+    engine->rebuildBands(engineParams_.get(), dsp::EngineValue::kBandCount);
     engine->applyParameters(engineParams_.get());
     engineReady_.store(1, std::memory_order_release);
 }
@@ -203,7 +202,7 @@ void CCompressorEffect::rebuildEngine(bool onAudioThread) {
 void CCompressorEffect::rebuildBandsOnHost() {
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
     if (dsp::CDynamicsEngine* engine = engine_.load(std::memory_order_acquire))
-        engine->rebuildBands(engineParams_.get(), kParamBands);
+        engine->rebuildBands(engineParams_.get(), dsp::EngineValue::kBandCount);
 }
 
 // Runs change() (which may write "Bands") while no block applies
@@ -349,18 +348,8 @@ void CCompressorEffect::processPadded(dsp::CDynamicsEngine& engine, float** inpu
 
 void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t frames,
                                     bool accumulate) const {
-    const int inputCount = std::max(1, static_cast<int>(activeInputs_.load()));
-    const int outputCount = activeOutputs_.load();
-    const std::size_t n = static_cast<std::size_t>(frames);
-    for (int c = 0; c < outputCount; ++c) {
-        const float* in = inputs[std::min(c, inputCount - 1)];
-        float* out = outputs[c];
-        if (accumulate) {
-            for (std::size_t i = 0; i < n; ++i) out[i] += in[i];
-        } else if (out != in) {
-            std::memmove(out, in, n * sizeof(float));
-        }
-    }
+    dsp::passThrough(inputs, std::max(1, static_cast<int>(activeInputs_.load())), outputs,
+                     activeOutputs_.load(), frames, accumulate);
 }
 
 // --- 4. parameters -----------------------------------------------------------------
@@ -436,6 +425,30 @@ int32_t CCompressorEffect::textToParameter(int32_t index, char* text) {
 }
 
 int32_t CCompressorEffect::extension109(void*) { return 0; }
+
+int32_t CCompressorEffect::getParameterInfo(int32_t index, void* ptr) {
+    if (!ptr || index < 0 || index >= kCompressorParamCount) return 0;
+    static_assert(static_cast<int32_t>(ParamKind::kMeter) == EFFECT_PARAM_METER &&
+                  static_cast<int32_t>(ParamKind::kDecibels) == EFFECT_PARAM_DECIBELS &&
+                  static_cast<int32_t>(ParamKind::kLog2Hertz) == EFFECT_PARAM_LOG2_HERTZ &&
+                  static_cast<int32_t>(ParamKind::kEnumeration) == EFFECT_PARAM_ENUMERATION);
+    static_assert(kMaxParamTexts <= EFFECT_PARAMETER_TEXTS);
+    const ParamInfo& p = kParamInfo[index];
+    EffectParameterInfo info{};
+    copyText(info.name, p.name, sizeof info.name);
+    copyText(info.label, p.label, sizeof info.label);
+    info.kind = static_cast<int32_t>(p.kind);
+    info.defaultValue = p.defaultValue;
+    info.min = p.min;
+    info.max = p.max;
+    info.step = p.step;
+    info.size = p.size;
+    info.textCount = paramTextCount(p);
+    for (int32_t t = 0; t < info.textCount; ++t)
+        copyText(info.texts[t], p.texts[t], sizeof info.texts[t]);
+    std::memcpy(ptr, &info, sizeof info);
+    return 1;
+}
 
 void CCompressorEffect::close() {}
 

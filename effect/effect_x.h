@@ -23,7 +23,7 @@ public:
     virtual void extension68(int32_t index, bool on);
     virtual int32_t extension69(int32_t index, void* ptr);
     virtual int32_t extension70(int32_t index, void* ptr);
-    virtual int32_t extension71();      // 2 when flag 0x100 is set
+    virtual int32_t getKind();          // slot 71: 2 when flag 0x100 is set
     virtual void setFlag0400(bool on);  // slot 75
     virtual void setFlag0800(bool on);  // slot 76
     virtual int32_t extension77();
@@ -31,7 +31,7 @@ public:
     virtual int32_t extension84(void* ptr, int32_t value, bool flag);
     virtual int32_t extension85(void* ptr, int32_t value);
     virtual int32_t extension86(void* ptr, int32_t value);
-    virtual void setFlag0100(bool on);  // slot 96
+    virtual void setKindTwo(bool on);   // slot 96: flag 0x100
     virtual void setFlag0200(bool on);  // slot 97
     virtual int32_t extension103(void* ptr);
     virtual int32_t extension104(int32_t value, void* ptr);
@@ -50,7 +50,8 @@ public:
     virtual int32_t extension115(int32_t index, int32_t value);
     virtual int32_t extension116();
     virtual int32_t extension117();
-    virtual int32_t extension118(int32_t index, void* ptr);
+    // Slot 118: fills the EffectParameterInfo at ptr; 0 when there is none.
+    virtual int32_t getParameterInfo(int32_t index, void* ptr);
     virtual int32_t extension119();
     virtual int32_t extension120();  // 2
 };

@@ -54,9 +54,9 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
     for (int frames : {1024, 1764}) {
         dsp::CDynamicsEngine e(frames, 2, 44100.0, 2);
         CTestParams p;
-        p.set(dsp::kParamBands, 5.0f);
+        p.set(kParamBands, 5.0f);
         e.resume();
-        e.rebuildBands(&p, dsp::kParamBands);
+        e.rebuildBands(&p, dsp::EngineValue::kBandCount);
         e.applyParameters(&p);
         Buffers in(2, frames, 0.3f), out(2, frames);
         const enginetest::Curve squeeze = enginetest::compressingCurve();
@@ -66,13 +66,13 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
         g_counting.store(true);
         for (int b = 0; b < 40; ++b) {
             switch (b % 8) {
-                case 0: p.set(dsp::kParamGain, static_cast<float>(b % 5) - 2.0f); break;
-                case 1: p.set(dsp::kParamBandGain1 + b % 5, 3.0f); break;
-                case 2: p.set(dsp::kParamBorder1 + b % 4, 6.0f + static_cast<float>(b % 9)); break;
-                case 3: p.set(dsp::kParamType, static_cast<float>(b % 2)); break;
-                case 4: p.set(dsp::kParamSolo, static_cast<float>(b % 2)); break;
-                case 5: p.set(dsp::kParamActBand, static_cast<float>(b % 5)); break;
-                case 6: p.set(dsp::kParamLimiter, static_cast<float>(b % 2)); break;
+                case 0: p.set(kParamGain, static_cast<float>(b % 5) - 2.0f); break;
+                case 1: p.set(kParamBandGain1 + b % 5, 3.0f); break;
+                case 2: p.set(kParamBorder1 + b % 4, 6.0f + static_cast<float>(b % 9)); break;
+                case 3: p.set(kParamType, static_cast<float>(b % 2)); break;
+                case 4: p.set(kParamSolo, static_cast<float>(b % 2)); break;
+                case 5: p.set(kParamActBand, static_cast<float>(b % 5)); break;
+                case 6: p.set(kParamLimiter, static_cast<float>(b % 2)); break;
                 default: p.setAllCurves((b / 8) % 2 ? squeeze : flat); break;
             }
             e.applyParameters(&p);
@@ -85,7 +85,7 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
         // The counter does see allocations: a new band count rebuilds.
         g_allocations.store(0);
         g_counting.store(true);
-        p.set(dsp::kParamBands, 2.0f);
+        p.set(kParamBands, 2.0f);
         e.applyParameters(&p);
         g_counting.store(false);
         EXPECT_GT(g_allocations.load(), 0);
