@@ -19,9 +19,9 @@
 
 namespace dsp {
 
-inline constexpr int kMaxBands = 5;                // bands of the splitter
+inline constexpr int kMaxBands = 5;                 // bands of the splitter
 inline constexpr int kBorderCount = kMaxBands - 1;  // borders between them
-inline constexpr int kCurvePoints = 32;            // points of one band's curve
+inline constexpr int kCurvePoints = 32;             // points of one band's curve
 
 struct BandCurveRecord {
     float x[kCurvePoints];

@@ -446,6 +446,7 @@ int32_t CCompressorEffect::getParameterInfo(int32_t index, void* ptr) {
     info.textCount = paramTextCount(p);
     for (int32_t t = 0; t < info.textCount; ++t)
         copyText(info.texts[t], p.texts[t], sizeof info.texts[t]);
+    copyText(info.meaning, p.meaning, sizeof info.meaning);
     std::memcpy(ptr, &info, sizeof info);
     return 1;
 }

@@ -180,6 +180,7 @@ typedef struct EffectParameterInfo {
     int32_t size;      /* 4 for a number, the byte count of data */
     int32_t textCount; /* texts in use (enumerations) */
     char texts[EFFECT_PARAMETER_TEXTS][16];
+    char meaning[64]; /* one line for a help text or a description */
 } EffectParameterInfo;
 
 /* Opcodes of HostCallback that the effects of this system send. */
