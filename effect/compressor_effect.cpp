@@ -16,6 +16,7 @@
 
 #include "dsp/dynamics_engine.h"
 #include "dsp/pass_through.h"
+#include "effect/curve_record_repair.h"
 #include "effect/editor.h"
 #include "effect/editor_factory.h"
 #include "effect/engine_param_adapter.h"
@@ -28,26 +29,18 @@ namespace {
 constexpr int32_t kHostVisibleParameters = kHostParamCount;
 constexpr int32_t kStoredParameters = kStoredParamCount;  // 0 to 15; the meter is never stored
 
-// Curve records from a chunk: a point count outside 2 to 32 makes the record
-// the flat line (the editor and the tables index by it); coordinates are
-// clamped to 0..1, and what is not a number becomes 0.
-void sanitizeCurves(unsigned char* place, int32_t size) {
-    const int32_t records = size / kBandCurveRecordSize;
-    for (int32_t b = 0; b < records; ++b) {
-        BandCurveRecord r;
-        unsigned char* at = place + b * kBandCurveRecordSize;
-        std::memcpy(&r, at, sizeof r);
-        if (r.count < 2 || r.count > kCurvePoints) {
-            std::memset(&r, 0, sizeof r);
-            r.x[1] = r.y[1] = 1.0f;
-            r.count = 2;
-        }
-        for (int32_t i = 0; i < r.count; ++i) {
-            r.x[i] = std::isfinite(r.x[i]) ? std::clamp(r.x[i], 0.0f, 1.0f) : 0.0f;
-            r.y[i] = std::isfinite(r.y[i]) ? std::clamp(r.y[i], 0.0f, 1.0f) : 0.0f;
-        }
-        std::memcpy(at, &r, sizeof r);
-    }
+// The one gate for parameter values from outside (the host's set-parameter
+// entry, parameter texts, program chunks): a normalised value is kept to
+// 0..1, a unit value to the parameter's range; false for a value that is no
+// finite number, which the caller does not store. The meter's range starts at
+// -1, its "no value" mark.
+bool limitValue(const ParamRecord& r, uint32_t index, bool normalised, float& value) {
+    if (!std::isfinite(value)) return false;
+    if (normalised)
+        value = std::clamp(value, 0.0f, 1.0f);
+    else
+        value = std::clamp(value, index == kParamPeak ? -1.0f : r.min, r.max);
+    return true;
 }
 
 void copyText(char* target, const char* source, std::size_t capacity) {
@@ -354,9 +347,13 @@ void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t fra
 
 // --- 4. parameters -----------------------------------------------------------------
 
+// Values outside the range are clamped, values that are no number ignored
+// (the old value stays, the editor hears nothing); the editor is told the
+// value that was stored.
 void CCompressorEffect::setParameter(int32_t index, float value) {
     if (!paramSet_ || index < 0 || index >= kCompressorParamCount) return;
     const uint32_t i = static_cast<uint32_t>(index);
+    if (!limitValue(paramSet_->record(i), i, index < kHostVisibleParameters, value)) return;
     if (index < kHostVisibleParameters)
         paramSet_->setNormalized(i, value);
     else if (index == kParamBands)
@@ -413,10 +410,8 @@ int32_t CCompressorEffect::textToParameter(int32_t index, char* text) {
     const char* end = begin + std::strlen(begin);
     float value = 0.0f;
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (error != std::errc() || stop == begin || !std::isfinite(value)) return 1;
-
-    const ParamRecord& r = paramSet_->record(i);
-    value = std::clamp(value, r.min, r.max);
+    if (error != std::errc() || stop == begin) return 1;
+    if (!limitValue(paramSet_->record(i), i, false, value)) return 1;
     if (i == kParamBands)
         withParametersHeld([&] { paramSet_->setValue(i, value); });
     else
@@ -479,8 +474,8 @@ void CCompressorEffect::storeProgram(int32_t program) {
 
 // Program data comes from the host: numbers that are not finite take the
 // default, the rest is clamped to the range (normalised 0 to 1 for the host
-// parameters, the unit range for the others); curves are made safe to index
-// and evaluate (sanitizeCurves).
+// parameters, the unit range for the others); curves are repaired in the
+// record itself, so the editor and a later export see what the engine uses.
 void CCompressorEffect::loadProgram(int32_t program) {
     if (!programs_ || program < 0 || program >= kProgramCount) return;
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
@@ -490,21 +485,22 @@ void CCompressorEffect::loadProgram(int32_t program) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
-            if (i == kParamCurves) sanitizeCurves(place, r.size);
+            if (i == kParamCurves) repairCurveRecords(place, r.size);
             paramSet_->setData(i, place, r.size, 0);
             if (editor_) editor_->setParameterData(static_cast<int32_t>(i), place, r.size, 0);
             continue;
         }
         float v;
         std::memcpy(&v, place, sizeof v);
-        if (i < kHostVisibleParameters) {
-            v = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f)
-                                 : paramSet_->normalize(i, r.defaultValue);
+        // A program replaces every setting: a number that is no number takes
+        // the default rather than what the last program left.
+        const bool normalised = i < kHostVisibleParameters;
+        if (!limitValue(r, i, normalised, v))
+            v = normalised ? paramSet_->normalize(i, r.defaultValue) : r.defaultValue;
+        if (normalised)
             paramSet_->setNormalized(i, v);
-        } else {
-            v = std::isfinite(v) ? std::clamp(v, r.min, r.max) : r.defaultValue;
+        else
             paramSet_->setValue(i, v);
-        }
         if (editor_) editor_->setParameter(static_cast<int32_t>(i), v);
     }
     paramSet_->lowerSuspend();

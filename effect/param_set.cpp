@@ -1,5 +1,6 @@
 #include "effect/param_set.h"
 
+#include "effect/curve_record_repair.h"
 #include "effect/program_chunk.h"
 
 CParamSet::CParamSet()
@@ -30,7 +31,10 @@ void CParamSet::define(uint32_t index, float value, float min, float max, float 
 void CParamSet::setData(uint32_t index, const void* source, int32_t size, int32_t offset) {
     if (index >= count_) return;
     if (CSharedBlob* blob = dataPtrs_[index].get()) {
-        if (!blob->write(source, size, offset)) return;
+        // The curves leave here in the shape the characteristic tables need,
+        // whoever wrote them.
+        const CSharedBlob::Repair repair = index == kParamCurves ? repairCurveRecords : nullptr;
+        if (!blob->write(source, size, offset, repair)) return;
     }
     markChanged(index);
 }

@@ -3,7 +3,9 @@
 // counters (CParamTable).
 //
 // The curves (15) live in a CSharedBlob: the audio side's takeData always
-// gets one complete write of them and never waits.
+// gets one complete write of them and never waits. Every write of them is
+// repaired into the shape of a curve the editor could draw
+// (curve_record_repair.h).
 #pragma once
 
 #include <memory>

@@ -11,10 +11,11 @@ bool CSharedBlob::inRange(int32_t size, int32_t offset) const {
     return size >= 0 && offset >= 0 && offset <= size_ && size <= size_ - offset;
 }
 
-bool CSharedBlob::write(const void* source, int32_t size, int32_t offset) {
+bool CSharedBlob::write(const void* source, int32_t size, int32_t offset, Repair repair) {
     if (!source || !inRange(size, offset)) return false;
     std::lock_guard<std::mutex> lock(writeLock_);
     std::memcpy(master_.get() + offset, source, static_cast<size_t>(size));
+    if (repair) repair(master_.get(), size_);
     std::memcpy(slots_[back_].get(), master_.get(), static_cast<size_t>(size_));
     // Publish: the filled slot becomes the middle one, the old middle slot is
     // ours to fill next time.

@@ -25,8 +25,12 @@ public:
 
     int32_t size() const { return size_; }
 
+    // Puts the whole blob into a shape its readers rely on; runs on the master
+    // copy after each write, before the snapshot is published.
+    using Repair = void (*)(void* data, int32_t size);
+
     // Writer side. Both refuse (false, nothing copied) a range outside the blob.
-    bool write(const void* source, int32_t size, int32_t offset);
+    bool write(const void* source, int32_t size, int32_t offset, Repair repair = nullptr);
     bool read(void* target, int32_t size, int32_t offset) const;
 
     // Audio side: copies from the newest complete snapshot. Never blocks.

@@ -67,7 +67,8 @@ TEST(ParamInfo, NamesCountsAndKinds) {
     }
     EXPECT_EQ(borders, kBorderCount);
     EXPECT_EQ(bandGains, kBandCount + 1);  // and the output gain
-    EXPECT_EQ(kParamInfo[kParamCurves].size, kBandCount * static_cast<int>(sizeof(dsp::BandCurveRecord)));
+    EXPECT_EQ(kParamInfo[kParamCurves].size,
+              kBandCount * static_cast<int>(sizeof(dsp::BandCurveRecord)));
 }
 
 TEST(ParamInfo, EveryEngineValueHasItsParameter) {

@@ -202,18 +202,23 @@ TEST(ParamSet, ConcurrentWritesAreNeverLost) {
     EXPECT_EQ(last, 20000.0f);
 }
 
-// The audio side never sees a blob that mixes two writes.
+// The audio side never sees a blob that mixes two writes. Every write is a
+// set of curves in shape (so the repair keeps it as it is) that carries its
+// own number in every inner point.
 TEST(ParamSet, CurveCopiesAreNeverTorn) {
     CParamSet set;
     BandCurveRecord seen[5];
     set.takeData(15, seen, 1300, 0);  // the flat start-up curves
+    const auto mark = [](int i) { return static_cast<float>(i) / 8192.0f; };
     std::atomic<bool> done{false};
     std::thread writer([&] {
         BandCurveRecord bands[5];
         for (int i = 0; i < 5000; ++i) {
             for (BandCurveRecord& b : bands) {
-                for (int p = 0; p < 32; ++p) b.x[p] = b.y[p] = static_cast<float>(i);
-                b.count = i;
+                for (int p = 0; p < 32; ++p) b.x[p] = b.y[p] = mark(i);
+                b.x[0] = 0.0f;
+                b.x[31] = 1.0f;
+                b.count = 32;
             }
             set.setData(15, bands, 1300, 0);
         }
@@ -223,16 +228,17 @@ TEST(ParamSet, CurveCopiesAreNeverTorn) {
     while (!done.load()) {
         if (!set.isChanged(15)) continue;
         set.takeData(15, seen, 1300, 0);
-        const float first = seen[0].x[0];
+        const float first = seen[0].y[0];
         for (const BandCurveRecord& b : seen) {
-            for (int p = 0; p < 32; ++p) torn += (b.x[p] != first || b.y[p] != first);
-            torn += (static_cast<float>(b.count) != first);
+            for (int p = 0; p < 32; ++p) torn += b.y[p] != first;
+            for (int p = 1; p < 31; ++p) torn += b.x[p] != first;
+            torn += b.count != 32;
         }
     }
     writer.join();
     set.takeData(15, seen, 1300, 0);
     EXPECT_EQ(torn, 0);
-    EXPECT_EQ(seen[4].count, 4999);
+    EXPECT_EQ(seen[4].y[0], mark(4999));
 }
 
 }  // namespace
