@@ -12,7 +12,7 @@
 #include "dsp/band_splitter.h"
 #include "dsp/curve_table.h"
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 

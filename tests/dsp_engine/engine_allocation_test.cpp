@@ -4,46 +4,18 @@
 // rebuilds the splitter, is the one that allocates.
 #include <gtest/gtest.h>
 
-// The replaced operators below pair malloc with free; gcc cannot see that
-// and warns wherever a new meets a delete.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (size == 0) size = 1;
-    return std::malloc(size);
-}
+std::atomic<bool>& g_counting = testalloc::counting;
+std::atomic<long>& g_allocations = testalloc::allocations;
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return countedAlloc(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

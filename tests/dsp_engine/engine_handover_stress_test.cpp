@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 
