@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dsp/band_compressor.h"
-#include "dsp/band_splitter_filter_bank.h"
+#include "dsp/filter_bank.h"
 
 namespace dsp {
 

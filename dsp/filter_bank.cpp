@@ -1,10 +1,10 @@
-// band_splitter_filter_bank.cpp
+// filter_bank.cpp
 //   construction   borders, buffers, crossovers and delays
 //   process        fast form: no input copy, work buffers swapped, the last
 //                  high part written straight into the top band
 //   reference      the plain form, copy for copy
 //   summing, solo, borders
-#include "dsp/band_splitter_filter_bank.h"
+#include "dsp/filter_bank.h"
 
 #include <algorithm>
 #include <cmath>

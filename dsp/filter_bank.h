@@ -1,4 +1,4 @@
-// band_splitter_filter_bank.h: CFilterBank, the separating and summing half
+// filter_bank.h: CFilterBank, the separating and summing half
 // of the band splitter.
 //
 // It divides each block into N = 1..5 bands with a cascade of zero-phase
