@@ -30,7 +30,8 @@ constexpr float kEvaluatedMaximum = 1e-12f;  // power maximum after an evaluatio
 // The frame's peak power p into the smoothed power, and the maximum since
 // the last evaluation ("if (s > m) m = s": m is kept when s is not a number).
 template <class F>
-COMPRESSOR_PASS void smoothPower(F p, F share, F coefficient, F& smoothed, F& maximum) {
+COMPRESSOR_PASS void smoothPower(const F& p, const F& share, const F& coefficient, F& smoothed,
+                                 F& maximum) {
     smoothed = share * p + coefficient * smoothed;
     maximum = smoothed > maximum ? smoothed : maximum;
 }
@@ -38,10 +39,13 @@ COMPRESSOR_PASS void smoothPower(F p, F share, F coefficient, F& smoothed, F& ma
 // The gain falls towards the target with the attack coefficient, holds for
 // n frames after its last fall, then rises with the release coefficient.
 // Both candidates are computed and one is picked, as the lanes must; for one
-// stage the compiler picks with a conditional move.
+// stage the compiler picks with a conditional move. (Arguments by reference:
+// a vector passed by value to a function without the caller's instruction
+// set would change the calling convention.)
 template <class F, class I>
-COMPRESSOR_PASS void moveGain(F target, I n, F attackShare, F attackCoefficient, F releaseShare,
-                              F releaseCoefficient, F& gain, I& hold) {
+COMPRESSOR_PASS void moveGain(const F& target, const I& n, const F& attackShare,
+                              const F& attackCoefficient, const F& releaseShare,
+                              const F& releaseCoefficient, F& gain, I& hold) {
     const auto attack = gain > target;
     const auto release = (attack == 0) & (hold >= n);
     const F attacked = attackShare * target + attackCoefficient * gain;

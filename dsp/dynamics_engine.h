@@ -16,8 +16,8 @@
 //     process(in, out, frames, accumulate)
 //     updateMeter(set)
 // A changing thread (the GUI thread after it stored "Bands", the thread that
-// initialises the effect) calls rebuildBands(set, kBandCount), resume() and
-// suspend().
+// initialises the effect) calls rebuildBands(set, EngineValue::kBandCount),
+// resume() and suspend().
 // These replace or clear the splitter, so they must never overlap a block:
 //
 //  - Each audio-side call first sets `busy`, then tests the update guard. If
