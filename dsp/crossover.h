@@ -68,10 +68,12 @@ public:
     const CFilterDesign& design() const { return m_designer; }
 
 private:
-    float* reversed(int c) { return &m_reversed[static_cast<std::size_t>(c) * m_span]; }
-    float* work(int c) { return &m_work[static_cast<std::size_t>(c) * m_span]; }
-    float* tail(int c) { return &m_tail[static_cast<std::size_t>(c) * m_latency]; }
-    float* pairs(int c) { return &m_pairs[static_cast<std::size_t>(c / 2) * 2 * m_span]; }
+    // By address, not by element: with a one-frame block L is 0 and the tail
+    // has no element to name.
+    float* reversed(int c) { return m_reversed.data() + static_cast<std::size_t>(c) * m_span; }
+    float* work(int c) { return m_work.data() + static_cast<std::size_t>(c) * m_span; }
+    float* tail(int c) { return m_tail.data() + static_cast<std::size_t>(c) * m_latency; }
+    float* pairs(int c) { return m_pairs.data() + static_cast<std::size_t>(c / 2) * 2 * m_span; }
     void loadCascades();
     void processIdentity(const float* const* in, float* const* out);
     void processTwo(int c, const float* inA, const float* inB, float* outA, float* outB);

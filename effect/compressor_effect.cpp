@@ -153,6 +153,8 @@ void CCompressorEffect::rebuildEngine(bool onAudioThread) {
     engineReady_.store(0, std::memory_order_release);
     delete engine_.exchange(nullptr, std::memory_order_acq_rel);
     engineFrames_.store(0, std::memory_order_relaxed);
+    // Without an engine the outputs are left alone: no delay to report.
+    descriptor_.latency = 0;
 
     // Pin questions go to the host; not from the audio thread, where the
     // channel counts stay as they are.

@@ -1,11 +1,16 @@
 // The writer's files: read back by our reader and by sox, sample for sample.
 #include "audio/wave_writer.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,6 +97,70 @@ TEST(WaveWriter, RefusesWhatItCannotWrite) {
     const float* in[] = {zeros.data(), zeros.data()};
     EXPECT_FALSE(writer.write(in, 0, 200)) << "more than the block it was opened for";
     EXPECT_FALSE(writer.finish()) << "a failed write fails the file";
+}
+
+// The RIFF size counts the whole file but its first 8 bytes: the largest data
+// chunk behind the 44-byte plain header is 0xFFFFFFD8 bytes (RIFF size
+// 0xFFFFFFFC). Written in full, into a scratch null device.
+TEST(WaveWriter, WritesUpToTheSizeLimitOfTheFormatAndNoFurther) {
+    const auto dir = testFolder();
+    const std::string sink = (dir / "null").string();
+    if (mknod(sink.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    const std::int64_t frames = 0xFFFFFFD8ll / 4;  // 16-bit stereo
+    const std::int32_t block = 1 << 20;
+    std::vector<float> zeros(block);
+    const float* in[] = {zeros.data(), zeros.data()};
+
+    audio::CWaveWriter writer;
+    ASSERT_TRUE(writer.open(std::fopen(sink.c_str(), "wb"), 44100, 2, 16, block, frames));
+    for (std::int64_t done = 0; done < frames; done += block)
+        ASSERT_TRUE(
+            writer.write(in, 0, std::int32_t(std::min<std::int64_t>(block, frames - done))));
+    EXPECT_FALSE(writer.write(in, 0, 1)) << "one frame more does not fit";
+    EXPECT_EQ(writer.error(), "the file would pass the 4 GiB limit of the WAV format");
+    EXPECT_FALSE(writer.finish());
+
+    // Announced up front, a length that does not fit fails at once, and so
+    // does the same data behind the 68-byte extensible header.
+    EXPECT_FALSE(writer.open(std::fopen(sink.c_str(), "wb"), 44100, 2, 16, block, frames + 1));
+    EXPECT_EQ(writer.error(), "the file would pass the 4 GiB limit of the WAV format");
+    EXPECT_FALSE(writer.open(std::fopen(sink.c_str(), "wb"), 44100, 2, 32, block, frames / 2));
+    EXPECT_TRUE(writer.open(std::fopen(sink.c_str(), "wb"), 44100, 2, 32, block, frames / 2 - 3));
+    writer.abandon();
+}
+
+// A stream that cannot seek gets its sizes with the header; a failed call
+// says what the system said.
+TEST(WaveWriter, AnnouncedLengthsNeedNoSeekAndErrorsSayWhy) {
+    const auto dir = testFolder();
+    const std::string path = (dir / "pipe.wav").string();
+    const std::string command = "cat > '" + path + "'";
+    std::FILE* pipe = popen(command.c_str(), "w");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<float> ramp(1001);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / 2000.0f;
+    const float* in[] = {ramp.data()};
+    audio::CWaveWriter writer;
+    // The writer closes what it gets: a duplicate, so that pclose still waits for cat.
+    const int fd = dup(fileno(pipe));
+    ASSERT_TRUE(writer.open(fdopen(fd, "wb"), 8000, 1, 8, 1001, 1001));
+    ASSERT_TRUE(writer.write(in, 0, 1001));
+    EXPECT_TRUE(writer.finish());
+    EXPECT_EQ(pclose(pipe), 0);
+    MessageCapture messages;
+    audio::CWaveFile wav(path.c_str(), 4096);
+    ASSERT_TRUE(wav.isOpen()) << messages.lastText();
+    EXPECT_EQ(wav.getTotalFrames(), 1001);
+    EXPECT_EQ(readFile(path).size(), 44u + 1002u) << "with its pad byte";
+
+    const std::string full = (dir / "full").string();
+    if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "cannot make device nodes here";
+    ASSERT_TRUE(writer.open(std::fopen(full.c_str(), "wb"), 8000, 1, 8, 1001, 1001));
+    writer.write(in, 0, 1001);
+    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(writer.error(), "No space left on device");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 //   - a fixture: one effect, a sine through it, the loudest output
 //   - curve records: the repair itself, then every road they come in by
 //   - parameter values: every parameter by every entry
+//   - the smallest blocks, refused sample rates and the latency reported
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +277,55 @@ TEST_F(InputLimits, AHostCannotRaiseTheGainsBeyondTwelveDecibels) {
     // The meter keeps its "no value" mark.
     d->setParameter(d, kParamPeak, -1.0f);
     EXPECT_EQ(d->getParameter(d, kParamPeak), -1.0f);
+}
+
+// Flat settings: the output is the input delayed by the reported latency,
+// whatever the block size, down to one frame.
+TEST_F(InputLimits, TheSmallestBlocksAreProcessedAndDelayedByTheReportedLatency) {
+    for (int32_t announced : {-1, 0, 1}) {
+        SCOPED_TRACE(announced);
+        TearDown();
+        SetUp();
+        op(EFFECT_SET_BLOCK_SIZE, 0, announced);
+        op(EFFECT_SUSPEND_RESUME, 0, 1);
+        std::vector<float> history;
+        float in0 = 0.0f, in1 = 0.0f, out0 = 0.0f, out1 = 0.0f;
+        float* in[2] = {&in0, &in1};
+        float* out[2] = {&out0, &out1};
+        double worst = 0.0;
+        for (int n = 0; n < 3000; ++n) {
+            in0 = in1 = 0.3f * std::sin(0.05f * static_cast<float>(n));
+            history.push_back(in0);
+            d->processOverwrite(d, in, out, 1);
+            ASSERT_EQ(d->latency, 2 * 91) << "no look-ahead of the crossovers at one frame";
+            const long source = n - d->latency;
+            const float expected = source >= 0 ? history[static_cast<std::size_t>(source)] : 0.0f;
+            worst = std::max(worst, std::fabs(static_cast<double>(out0 - expected)));
+            ASSERT_EQ(out0, out1);
+        }
+        EXPECT_EQ(effect()->getBlockSize(), 1);
+        EXPECT_LT(worst, 1e-4);
+    }
+}
+
+// Without an engine the effect leaves the outputs alone, so it has no
+// latency to report; a usable rate brings both back.
+TEST_F(InputLimits, ARefusedSampleRateReportsNoLatency) {
+    for (float rate : {0.0f, -44100.0f, std::nanf(""), INFINITY, -INFINITY, 1e9f, 1e30f}) {
+        SCOPED_TRACE(rate);
+        op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, 48000.0f);
+        ASSERT_EQ(d->latency, 2246);
+        op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, rate);
+        EXPECT_FALSE(effect()->engineReady());
+        EXPECT_EQ(d->latency, 0);
+        float in[2] = {0.5f, 0.5f}, out[2] = {0.75f, 0.75f};
+        float* ins[2] = {&in[0], &in[1]};
+        float* outs[2] = {&out[0], &out[1]};
+        d->processOverwrite(d, ins, outs, 1);
+        EXPECT_EQ(out[0], 0.75f);
+    }
+    op(EFFECT_SET_SAMPLE_RATE, 0, 0, nullptr, 44100.0f);
+    EXPECT_EQ(d->latency, 2230);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 //
 // Settings are applied in the order given (a preset, then --set on top, ...).
 // Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.
+#include <signal.h>
 #include <strings.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,8 @@ void printHelp(const CEffectHost& host) {
         "Runs IN.wav through the five-band compressor and writes OUT.wav in the same\n"
         "format (8, 16, 24 or 32 bit PCM, mono or stereo, same rate), time-aligned with\n"
         "the input and exactly as long. OUT.wav appears only when it is complete.\n"
+        "IN may be - (standard input) or a pipe, which is read whole first; OUT may be\n"
+        "- (standard output), and a device or FIFO as OUT is written directly.\n"
         "\n"
         "Settings, applied in the order given (default: the compressor's initial program):\n"
         "  --preset NAME|1..4     a factory preset (see --list-presets)\n"
@@ -190,10 +195,11 @@ int applySettings(CEffectHost& host, const Options& o) {
 int exportProgram(CEffectHost& host, const std::string& path) {
     const std::vector<std::uint8_t> chunk = host.exportProgram();
     COutputFile output(path);
-    std::FILE* f = std::fopen(output.temporaryPath().c_str(), "wbx");
+    std::string error;
+    std::FILE* f = output.open(error);
     bool ok = f && !chunk.empty() && std::fwrite(chunk.data(), 1, chunk.size(), f) == chunk.size();
     if (f) ok = std::fclose(f) == 0 && ok;
-    std::string error = "cannot write " + path;
+    if (f && !ok) error = "cannot write " + path + ": " + std::strerror(errno);
     if (!ok || !output.commit(error)) {
         std::fprintf(stderr, "compressor-render: %s\n", error.c_str());
         return 1;
@@ -206,6 +212,21 @@ void onSignal(int signal) {
     COutputFile::discardFromSignal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Every signal that ends the program by default and that a user or a pipe
+// sends in practice: the temporary output goes first, then the program ends
+// by the signal as it would have. A signal that was ignored when the program
+// started (nohup, a shell's trap) stays ignored.
+void removeOutputOnSignals() {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        struct sigaction previous;
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -236,8 +257,7 @@ int main(int argc, char** argv) {
     if (!render && options.exportProgram.empty()) return usageError("expected IN.wav and OUT.wav");
     if (const int rc = applySettings(host, options)) return rc;
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    removeOutputOnSignals();
     if (render) {
         options.job.input = options.files[0];
         options.job.output = options.files[1];

@@ -1,6 +1,7 @@
 #include "tools/compressor-render/render.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "audio/wave_file.h"
 #include "audio/wave_writer.h"
+#include "tools/compressor-render/input_file.h"
 #include "tools/compressor-render/output_file.h"
 #include "tools/compressor-render/progress_bar.h"
 
@@ -25,6 +27,13 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// A reader that went away (a closed pipe) ends the run quietly: there is no
+// one left to tell.
+int writeFailure(const std::string& target, const audio::CWaveWriter& writer) {
+    if (writer.errorNumber() == EPIPE) return 1;
+    return fail("cannot write " + target + ": " + writer.error());
+}
+
 // The output is written at the width the input is stored in.
 int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
 
@@ -32,12 +41,10 @@ int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
 
 int renderFile(CEffectHost& host, const RenderJob& job) {
     // The reader is silent about files it cannot open at all; a tool must not be.
-    if (std::FILE* probe = std::fopen(job.input.c_str(), "rb")) {
-        std::fclose(probe);
-    } else {
-        return fail("cannot open " + job.input + ": " + std::strerror(errno));
-    }
-    audio::CWaveFile in(job.input.c_str(), 16384);
+    CInputFile source;
+    std::string error;
+    if (!source.open(job.input, error)) return fail(error);
+    audio::CWaveFile in(source.path().c_str(), 16384);
     if (!in.isOpen()) return 1;  // the reader has shown why
     const int channels = in.getChannels();
     const double rate = in.getSampleRate();
@@ -65,10 +72,12 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     float* outputs[2] = {store.data() + 2 * block, store.data() + 3 * block};
 
     COutputFile output(job.output);
+    std::FILE* stream = output.open(error);
+    if (!stream) return fail(error);
     audio::CWaveWriter writer;
-    if (!writer.open(output.temporaryPath().c_str(), std::uint32_t(rate), channels,
-                     containerBits(in.getBits()), block, true))
-        return fail("cannot write " + job.output + ": " + std::strerror(errno));
+    if (!writer.open(stream, std::uint32_t(rate), channels, containerBits(in.getBits()), block,
+                     total))
+        return writeFailure(job.output, writer);
 
     CProgressBar progress(total, rate, job.progress);
     std::int64_t fed = 0, produced = 0, written = 0;
@@ -91,14 +100,13 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
         const std::int32_t count =
             std::int32_t(std::min<std::int64_t>(block - skip, total - written));
         if (count > 0 && !writer.write(outputs, std::int32_t(skip), count))
-            return fail("cannot write " + job.output + ": " + std::strerror(errno));
+            return writeFailure(job.output, writer);
         written += std::max(count, 0);
         produced += block;
         progress.update(written);
     }
     progress.finish();
-    if (!writer.finish()) return fail("cannot write " + job.output + ": " + std::strerror(errno));
-    std::string error;
+    if (!writer.finish()) return writeFailure(job.output, writer);
     if (!output.commit(error)) return fail(error);
     return 0;
 }
