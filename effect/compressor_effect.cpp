@@ -26,9 +26,6 @@ static_assert(sizeof(ProgramRecord[kProgramCount]) == kBankSize);
 
 namespace {
 
-constexpr int32_t kHostVisibleParameters = kHostParamCount;
-constexpr int32_t kStoredParameters = kStoredParamCount;  // 0 to 15; the meter is never stored
-
 // The one gate for parameter values from outside (the host's set-parameter
 // entry, parameter texts, program chunks): a normalised value is kept to
 // 0..1, a unit value to the parameter's range; false for a value that is no
@@ -57,7 +54,7 @@ void copyText(char* target, const char* source, std::size_t capacity) {
 // --- 1. construction -----------------------------------------------------------
 
 CCompressorEffect::CCompressorEffect(HostCallback host)
-    : CEffectX(host, kProgramCount, kHostVisibleParameters) {
+    : CEffectX(host, kProgramCount, kHostParamCount) {
     descriptor_.inputCount = 2;
     descriptor_.outputCount = 2;
     descriptor_.uniqueId = kUniqueId;
@@ -84,7 +81,7 @@ void CCompressorEffect::initialize() {
     // Parameter i of a record sits after the sizes of 0 to i-1: the
     // ProgramChunk layout; the 64-byte name follows.
     int32_t dataSize = 0;
-    for (uint32_t i = 0; i < kStoredParameters; ++i) dataSize += paramSet_->record(i).size;
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) dataSize += paramSet_->record(i).size;
     programSize_ = dataSize + kProgramNameSize;  // 1424
     programs_.reset(new ProgramRecord[kProgramCount]());
     for (int32_t p = 0; p < kProgramCount; ++p) {
@@ -355,8 +352,8 @@ void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t fra
 void CCompressorEffect::setParameter(int32_t index, float value) {
     if (!paramSet_ || index < 0 || index >= kCompressorParamCount) return;
     const uint32_t i = static_cast<uint32_t>(index);
-    if (!limitValue(paramSet_->record(i), i, index < kHostVisibleParameters, value)) return;
-    if (index < kHostVisibleParameters)
+    if (!limitValue(paramSet_->record(i), i, index < kHostParamCount, value)) return;
+    if (index < kHostParamCount)
         paramSet_->setNormalized(i, value);
     else if (index == kParamBands)
         withParametersHeld([&] { paramSet_->setValue(i, value); });
@@ -368,7 +365,7 @@ void CCompressorEffect::setParameter(int32_t index, float value) {
 float CCompressorEffect::getParameter(int32_t index) {
     if (!paramSet_ || index < 0) return 0.0f;
     const uint32_t i = static_cast<uint32_t>(index);
-    return index < kHostVisibleParameters ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
+    return index < kHostParamCount ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
 }
 
 void CCompressorEffect::getParameterUnit(int32_t index, char* text) {
@@ -462,14 +459,14 @@ unsigned char* CCompressorEffect::parameterPlace(int32_t program, uint32_t index
 void CCompressorEffect::storeProgram(int32_t program) {
     if (!programs_ || program < 0 || program >= kProgramCount) return;
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
-    for (uint32_t i = 0; i < kStoredParameters; ++i) {
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
             paramSet_->getData(i, place, r.size, 0);
         } else {
             const float v =
-                i < kHostVisibleParameters ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
+                i < kHostParamCount ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
             std::memcpy(place, &v, sizeof v);
         }
     }
@@ -484,7 +481,7 @@ void CCompressorEffect::loadProgram(int32_t program) {
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
     paramSet_->raiseSuspend();
     waitForBlockInProgress();  // a block that started applying before the raise
-    for (uint32_t i = 0; i < kStoredParameters; ++i) {
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
@@ -497,7 +494,7 @@ void CCompressorEffect::loadProgram(int32_t program) {
         std::memcpy(&v, place, sizeof v);
         // A program replaces every setting: a number that is no number takes
         // the default rather than what the last program left.
-        const bool normalised = i < kHostVisibleParameters;
+        const bool normalised = i < kHostParamCount;
         if (!limitValue(r, i, normalised, v))
             v = normalised ? paramSet_->normalize(i, r.defaultValue) : r.defaultValue;
         if (normalised)
