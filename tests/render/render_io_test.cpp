@@ -1,12 +1,12 @@
 // Where compressor-render reads from and writes to, beyond regular files:
 // standard input and output, pipes and FIFOs (also by process substitution),
-// devices (under scratch device nodes, never the system's own), folders, full
-// devices, the size limit of the format, long names, signals.
+// devices (under scratch device nodes, never the system's own), folders,
+// long names, signals, full devices and the size limit of the format.
 //
 //   - a fixture: the renderer with its own standard streams, bash for pipes
 //   - output targets, write errors
 //   - input sources
-//   - names, signals
+//   - names, signals, one-frame blocks, program files
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -236,7 +236,7 @@ TEST_F(RenderIo, RefusesFoldersAndDevicesAsInputWithAMessage) {
     EXPECT_FALSE(fs::exists(path("out.wav")));
 }
 
-// --- names, signals ----------------------------------------------------------------------
+// --- names, signals, blocks, programs --------------------------------------------------------
 
 TEST_F(RenderIo, OutputNamesUpToTheLongestTheFileSystemTakes) {
     for (std::size_t length : {232u, 250u, 255u}) {
@@ -271,6 +271,48 @@ TEST_F(RenderIo, EverySignalThatEndsARenderLeavesNothingBehind) {
         EXPECT_FALSE(fs::exists(out));
         EXPECT_FALSE(leftoversIn(dir_));
     }
+}
+
+TEST_F(RenderIo, OneFrameBlocksReproduceTheInput) {
+    const std::string in = makeInput("short.wav", 16, 2, 44100, 0.25);
+    ASSERT_EQ(render({"--quiet", "--block-size", "1", in, path("one.wav")}), 0) << log_;
+    const Audio a = load(in), b = load(path("one.wav"));
+    ASSERT_EQ(b.frames(), a.frames());
+    EXPECT_LE(maxDifferenceInSteps(a, b), 1.0);
+}
+
+// A curve out of shape in a program file renders like the curve it is
+// repaired to, not as a full-scale square.
+TEST_F(RenderIo, ProgramFilesWithCurvesOutOfShapeAreRepaired) {
+    ASSERT_EQ(testtool::run({"sox", "-n", "-r", "44100", "-b", "16", "-c", "1", path("sine.wav"),
+                             "synth", "0.5", "sine", "1000", "gain", "-20"}),
+              0);
+    ASSERT_EQ(render({"--set", "Bands=1", "--export-program", path("base.prog")}), 0) << log_;
+    Bytes program = readFile(path("base.prog"));
+    ASSERT_EQ(program.size(), sizeof(ProgramRecord));
+    ProgramRecord record;
+    std::memcpy(&record, program.data(), sizeof record);
+    BandCurveRecord& band = record.chunk.curves[0];
+    band.count = 2;
+    band.x[0] = 0.0f;
+    band.y[0] = band.y[1] = 1.0f;
+    band.x[1] = 1.0f;  // in shape
+    std::memcpy(program.data(), &record, sizeof record);
+    ASSERT_TRUE(testwav::writeFile(path("in-shape.prog"), program));
+    band.x[1] = 1e-7f;  // the last point near x = 0
+    std::memcpy(program.data(), &record, sizeof record);
+    ASSERT_TRUE(testwav::writeFile(path("out-of-shape.prog"), program));
+
+    ASSERT_EQ(render({"--quiet", "--program", path("in-shape.prog"), path("sine.wav"),
+                      path("in-shape.wav")}),
+              0)
+        << log_;
+    ASSERT_EQ(render({"--quiet", "--program", path("out-of-shape.prog"), path("sine.wav"),
+                      path("out-of-shape.wav")}),
+              0)
+        << log_;
+    EXPECT_EQ(readFile(path("out-of-shape.wav")), readFile(path("in-shape.wav")));
+    EXPECT_LT(rms(load(path("out-of-shape.wav"))), 0.7) << "not a full-scale square";
 }
 
 }  // namespace

@@ -65,7 +65,9 @@ bool CInputFile::open(const std::string& input, std::string& error) {
 }
 
 bool CInputFile::spool(int source, const std::string& input, std::string& error) {
-    const std::string folder = std::filesystem::temp_directory_path().string();
+    std::error_code code;
+    std::string folder = std::filesystem::temp_directory_path(code).string();
+    if (code) folder = "/tmp";  // TMPDIR names no folder
     std::vector<char> name(folder.begin(), folder.end());
     const char pattern[] = "/compressor-render-XXXXXX";
     name.insert(name.end(), pattern, pattern + sizeof pattern);
