@@ -171,6 +171,7 @@ public:
           m_powerCoefficient(stage.m_powerCoefficient),
           m_powerShare(1.0f - stage.m_powerCoefficient),
           m_weight(stage.m_weight),
+          m_maximumWeight(1.0f - stage.m_weight),
           m_attackCoefficient(stage.m_attackCoefficient),
           m_attackShare(1.0f - stage.m_attackCoefficient),
           m_releaseCoefficient(stage.m_releaseCoefficient),
@@ -187,7 +188,8 @@ public:
     [[gnu::always_inline]] inline float step(float p) {
         compressorpasses::smoothPower(p, m_powerShare, m_powerCoefficient, m_smoothed, m_maximum);
         if (m_counter >= m_interval) {
-            const Evaluation e = evaluateLevel(m_table, m_weight, m_smoothed, m_maximum, m_gain);
+            const Evaluation e =
+                evaluateLevel(m_table, m_weight, m_maximumWeight, m_smoothed, m_maximum, m_gain);
             m_level = e.level;
             m_target = e.target;
             m_maximum = kEvaluatedMaximum;
@@ -217,6 +219,7 @@ private:
     const float m_powerCoefficient;
     const float m_powerShare;
     const float m_weight;
+    const float m_maximumWeight;
     const float m_attackCoefficient;
     const float m_attackShare;
     const float m_releaseCoefficient;

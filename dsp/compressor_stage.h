@@ -103,8 +103,9 @@ private:
         float level;
         float target;
     };
-    static Evaluation evaluateLevel(const float* table, float weight, float smoothed, float maximum,
-                                    float gain);
+    // maximumWeight is 1 - weight.
+    static Evaluation evaluateLevel(const float* table, float weight, float maximumWeight,
+                                    float smoothed, float maximum, float gain);
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
     void applyGains(const float* const* in, float* const* out, int offset, int frames,
                     const float* gains);

@@ -290,8 +290,9 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
                 for (int l = 0; l < W; ++l) {
                     if (counter[l] >= interval[l]) {
                         const CCompressorStage& st = *lane[l];
-                        const Evaluation e = evaluateLevel(st.m_table, st.m_weight, smoothed[l],
-                                                           maximum[l], gain[l]);
+                        const Evaluation e =
+                            evaluateLevel(st.m_table, st.m_weight, 1.0f - st.m_weight, smoothed[l],
+                                          maximum[l], gain[l]);
                         level[l] = e.level;
                         target[l] = e.target;
                         maximum[l] = compressorpasses::kEvaluatedMaximum;

@@ -47,11 +47,11 @@ COMPRESSOR_PASS void moveGain(const F& target, const I& n, const F& attackShare,
                               const F& attackCoefficient, const F& releaseShare,
                               const F& releaseCoefficient, F& gain, I& hold) {
     const auto attack = gain > target;
-    const auto release = (attack == 0) & (hold >= n);
+    const auto release = hold >= n;  // counts only where the gain does not fall
     const F attacked = attackShare * target + attackCoefficient * gain;
     const F released = releaseShare * target + releaseCoefficient * gain;
     gain = attack ? attacked : (release ? released : gain);
-    hold = attack ? hold * 0 : (release ? hold : hold + 1);
+    hold = attack ? I{} : (release ? hold : hold + 1);
 }
 
 }  // namespace compressorpasses
@@ -59,8 +59,9 @@ COMPRESSOR_PASS void moveGain(const F& target, const I& n, const F& attackShare,
 // Once per interval: the level from the smoothed power and the maximum, the
 // meter value and the target gain from the table.
 COMPRESSOR_PASS CCompressorStage::Evaluation CCompressorStage::evaluateLevel(
-    const float* table, float weight, float smoothed, float maximum, float gain) {
-    const float lvl = std::sqrt(weight * smoothed + (1.0f - weight) * maximum);
+    const float* table, float weight, float maximumWeight, float smoothed, float maximum,
+    float gain) {
+    const float lvl = std::sqrt(weight * smoothed + maximumWeight * maximum);
     return {lvl * gain, lookUpInline(table, lvl)};
 }
 
