@@ -1,7 +1,8 @@
 // effect_x.h: CEffectX, the base that widens the dispatcher to opcodes 25 to
-// 58. Apart from textToParameter (opcode 27) and the block-size/sample-rate
-// pair (opcode 43) these operations have no meaning in this system; each
-// exists with the default answer a host expects, named after its slot.
+// 58. Apart from textToParameter (opcode 27), the block-size/sample-rate pair
+// (opcode 43), the kind (opcode 35) and getParameterInfo (opcode 56) these
+// operations have no meaning in this system; each exists with the default
+// answer a host expects, named after its slot.
 #pragma once
 
 #include "effect/effect_base.h"
