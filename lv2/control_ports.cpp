@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/units.h"
 #include "effect/param_set.h"
 #include "tools/compressor-render/effect_host.h"
 
 namespace lv2port {
 
 std::vector<ControlPort> readControlPorts(const CEffectHost& host) {
-    const CParamSet& table = host.parameterTable();
+    const CParamSet table;  // a description only: the effect keeps its own values
     std::vector<ControlPort> ports;
     for (int i = 0; i < int(table.count()); ++i) {
         if (table.isData(std::uint32_t(i))) continue;
@@ -49,11 +50,11 @@ std::vector<ControlPort> readControlPorts(const CEffectHost& host) {
 }
 
 float portToEffect(const ControlPort& port, float value) {
-    return port.kind == ControlKind::Frequency ? float(std::log2(double(value))) : value;
+    return port.kind == ControlKind::Frequency ? dsp::toLog2Hertz(dsp::Hertz{value}).value : value;
 }
 
 float effectToPort(const ControlPort& port, float value) {
-    return port.kind == ControlKind::Frequency ? float(std::exp2(double(value))) : value;
+    return port.kind == ControlKind::Frequency ? dsp::toHertz(dsp::Log2Hertz{value}).value : value;
 }
 
 bool sanitizePortValue(const ControlPort& port, float& value) {
