@@ -1,7 +1,7 @@
 // units.h: small value types for the units that meet at the boundaries of
 // dsp/ and effect/, and one conversion function for each pair.
 //
-//   Decibels     a level or gain in dB            -> linearGain
+//   Decibels     a level or gain in dB            <-> linear (linearGain, decibelsOf)
 //   Hertz        a frequency                      <-> Log2Hertz (toLog2Hertz, toHertz)
 //   Log2Hertz    base-2 logarithm of a frequency, the unit of the border parameters
 //   Normalized   0 to 1 over a parameter's range  <-> the parameter's unit
@@ -31,6 +31,9 @@ struct Normalized {
 
 // The linear factor of a gain: 10^(dB / 20).
 inline float linearGain(Decibels gain) { return std::pow(10.0f, gain.value / 20.0f); }
+
+// The level in dB of a linear factor: 20 log10(linear).
+inline Decibels decibelsOf(float linear) { return {20.0f * std::log10(linear)}; }
 
 // The engine's output gain, 10^(0.05 x dB). It is the same quantity as
 // linearGain, but the two roundings differ by one ulp at 34 of the 241 steps

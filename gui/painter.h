@@ -48,13 +48,6 @@ enum : int {
     kFontCompact = 4,  // 11 px
     kFontSmall = 5,    // 9 px, a face for small sizes
     kFontSymbol = 6,   // 13 px, symbol glyphs on the byte codes
-    // The earlier names, after the face; kept while code written against
-    // them is merged.
-    kFontArialBold = kFontBold,
-    kFontArial18 = kFontLarge,
-    kFontArial14 = kFontMedium,
-    kFontArial12 = kFontNormal,
-    kFontArial11 = kFontCompact,
 };
 
 class CPainter {
