@@ -15,7 +15,7 @@ CBandSplitter::CBandSplitter(int sampleRate, int channels, int blockSize, int ba
     }
     for (auto& c : m_compressors) m_compressorPtrs.push_back(c.get());
     m_gains.assign(static_cast<std::size_t>(n), 1.0f);
-    for (int b = 0; b < n; ++b) setBandGain(0.0f, b);
+    for (int b = 0; b < n; ++b) setBandGain(Decibels{0.0f}, b);
 }
 
 CBandSplitter::~CBandSplitter() = default;
@@ -25,9 +25,9 @@ void CBandSplitter::reset() {
     for (auto& c : m_compressors) c->reset();
 }
 
-void CBandSplitter::setBandGain(float gainDb, int band) {
+void CBandSplitter::setBandGain(Decibels gain, int band) {
     if (band < 0 || band >= bandCount()) return;
-    m_gains[static_cast<std::size_t>(band)] = std::pow(10.0f, gainDb / 20.0f);
+    m_gains[static_cast<std::size_t>(band)] = linearGain(gain);
 }
 
 void CBandSplitter::setBandCurve(const float* table, int band) {

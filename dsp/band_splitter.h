@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dsp/band_compressor.h"
-#include "dsp/band_splitter_filter_bank.h"
+#include "dsp/filter_bank.h"
 
 namespace dsp {
 
@@ -29,8 +29,8 @@ public:
     void reset() override;
     void processBands(float* const* const* bands, int frames) override;
 
-    // Gain of band b in dB (linear factor 10^(dB/20)); other b: nothing.
-    void setBandGain(float gainDb, int band);
+    // Gain of band b (linear factor 10^(dB/20)); other b: nothing.
+    void setBandGain(Decibels gain, int band);
     // Hands a 256-entry gain table to band b's compressor; other b: nothing.
     void setBandCurve(const float* table, int band);
     // Classic (0) or Complex (1) for every band.

@@ -16,6 +16,7 @@
 
 namespace dsp {
 
+using compressorpasses::kEvaluatedMaximum;
 using compressorpasses::kPeakFloor;
 
 namespace {
@@ -35,9 +36,8 @@ float coefficientFor(float sampleRate, float ms) {
     return static_cast<float>(std::exp(-1000.0 / (static_cast<double>(sampleRate) * ms)));
 }
 
-constexpr float kPowerTimeMs = 0.8f;         // detector smoothing
-constexpr float kResetPower = 1e-6f;         // detector state after reset
-constexpr float kEvaluatedMaximum = 1e-12f;  // power maximum after an evaluation
+constexpr float kPowerTimeMs = 0.8f;  // detector smoothing
+constexpr float kResetPower = 1e-6f;  // detector state after reset
 
 }  // namespace
 
@@ -186,27 +186,18 @@ public:
 
     // One frame of peak power p in, the frame's gain out.
     [[gnu::always_inline]] inline float step(float p) {
-        m_smoothed = m_powerShare * p + m_powerCoefficient * m_smoothed;
-        if (m_smoothed > m_maximum) {
-            m_maximum = m_smoothed;
-        }
+        compressorpasses::smoothPower(p, m_powerShare, m_powerCoefficient, m_smoothed, m_maximum);
         if (m_counter >= m_interval) {
-            const float lvl = std::sqrt(m_weight * m_smoothed + m_maximumWeight * m_maximum);
-            m_level = lvl * m_gain;
-            m_target = lookUp(lvl);
+            const Evaluation e =
+                evaluateLevel(m_table, m_weight, m_maximumWeight, m_smoothed, m_maximum, m_gain);
+            m_level = e.level;
+            m_target = e.target;
             m_maximum = kEvaluatedMaximum;
             m_counter = 0;
         }
         ++m_counter;
-
-        if (m_gain > m_target) {
-            m_gain = m_attackShare * m_target + m_attackCoefficient * m_gain;
-            m_hold = 0;
-        } else if (m_hold >= m_n) {
-            m_gain = m_releaseShare * m_target + m_releaseCoefficient * m_gain;
-        } else {
-            ++m_hold;
-        }
+        compressorpasses::moveGain(m_target, m_n, m_attackShare, m_attackCoefficient,
+                                   m_releaseShare, m_releaseCoefficient, m_gain, m_hold);
         return m_gain;
     }
 
@@ -221,10 +212,6 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] inline float lookUp(float lvl) const {
-        return lookUpInline(m_table, lvl);
-    }
-
     CCompressorStage& m_stage;
     const float* m_table;
     const int m_n;

@@ -99,6 +99,13 @@ private:
         const int j = static_cast<int>(rounded);
         return table[j] + (table[j + 1] - table[j]) * (x - rounded);
     }
+    struct Evaluation {
+        float level;
+        float target;
+    };
+    // maximumWeight is 1 - weight.
+    static Evaluation evaluateLevel(const float* table, float weight, float maximumWeight,
+                                    float smoothed, float maximum, float gain);
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
     void applyGains(const float* const* in, float* const* out, int offset, int frames,
                     const float* gains);

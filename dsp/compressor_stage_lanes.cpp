@@ -280,9 +280,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
         }
 
         for (int k = 0; k < m; ++k) {
-            smoothed = powerShare * interleaved[k] + powerCoefficient * smoothed;
-            // The reference's "if (s > m) m = s" (m kept when s is not a number).
-            maximum = smoothed > maximum ? smoothed : maximum;
+            compressorpasses::smoothPower(interleaved[k], powerShare, powerCoefficient, smoothed,
+                                          maximum);
 
             // A lane evaluates when its counter reaches its interval; the
             // scalar countdown to the nearest one keeps the lanes' counters
@@ -291,11 +290,12 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
                 for (int l = 0; l < W; ++l) {
                     if (counter[l] >= interval[l]) {
                         const CCompressorStage& st = *lane[l];
-                        const float lvl = std::sqrt(st.m_weight * smoothed[l] +
-                                                    (1.0f - st.m_weight) * maximum[l]);
-                        level[l] = lvl * gain[l];
-                        target[l] = lookUpInline(st.m_table, lvl);
-                        maximum[l] = 1e-12f;
+                        const Evaluation e =
+                            evaluateLevel(st.m_table, st.m_weight, 1.0f - st.m_weight, smoothed[l],
+                                          maximum[l], gain[l]);
+                        level[l] = e.level;
+                        target[l] = e.target;
+                        maximum[l] = compressorpasses::kEvaluatedMaximum;
                         counter[l] = 0;
                     }
                 }
@@ -306,12 +306,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
                 --untilDue;
             }
 
-            const Ints attack = gain > target;
-            const Ints release = ~attack & (hold >= n);
-            const Floats attacked = attackShare * target + attackCoefficient * gain;
-            const Floats released = releaseShare * target + releaseCoefficient * gain;
-            gain = attack ? attacked : (release ? released : gain);
-            hold = attack ? zero : (release ? hold : hold + one);
+            compressorpasses::moveGain(target, n, attackShare, attackCoefficient, releaseShare,
+                                       releaseCoefficient, gain, hold);
             interleaved[k] = gain;
         }
 

@@ -1,6 +1,9 @@
-// compressor_stage_passes.h: the per-channel passes of CCompressorStage's
-// fast form (peak detection, look-ahead lines and gains), for its own .cpp
-// files only.
+// compressor_stage_passes.h: the pieces of CCompressorStage's fast form, for
+// its own .cpp files only:
+//   - the recurrences of one frame (smoothPower, evaluateLevel, moveGain),
+//     written once for one stage (float, int) and for the lanes of a vector
+//     (the vector types of compressor_stage_lanes.cpp);
+//   - the per-channel passes (peak detection, look-ahead lines and gains).
 //
 // Defined here, always inlined, so that each caller compiles them for its
 // own instruction set: the lanes loop built for AVX2 gets them at twice the
@@ -21,8 +24,46 @@
 namespace dsp {
 
 namespace compressorpasses {
-constexpr float kPeakFloor = 1e-6f;  // peak magnitude floor: power >= 1e-12
+constexpr float kPeakFloor = 1e-6f;          // peak magnitude floor: power >= 1e-12
+constexpr float kEvaluatedMaximum = 1e-12f;  // power maximum after an evaluation
+
+// The frame's peak power p into the smoothed power, and the maximum since
+// the last evaluation ("if (s > m) m = s": m is kept when s is not a number).
+template <class F>
+COMPRESSOR_PASS void smoothPower(const F& p, const F& share, const F& coefficient, F& smoothed,
+                                 F& maximum) {
+    smoothed = share * p + coefficient * smoothed;
+    maximum = smoothed > maximum ? smoothed : maximum;
+}
+
+// The gain falls towards the target with the attack coefficient, holds for
+// n frames after its last fall, then rises with the release coefficient.
+// Both candidates are computed and one is picked, as the lanes must; for one
+// stage the compiler picks with a conditional move. (Arguments by reference:
+// a vector passed by value to a function without the caller's instruction
+// set would change the calling convention.)
+template <class F, class I>
+COMPRESSOR_PASS void moveGain(const F& target, const I& n, const F& attackShare,
+                              const F& attackCoefficient, const F& releaseShare,
+                              const F& releaseCoefficient, F& gain, I& hold) {
+    const auto attack = gain > target;
+    const auto release = hold >= n;  // counts only where the gain does not fall
+    const F attacked = attackShare * target + attackCoefficient * gain;
+    const F released = releaseShare * target + releaseCoefficient * gain;
+    gain = attack ? attacked : (release ? released : gain);
+    hold = attack ? I{} : (release ? hold : hold + 1);
+}
+
 }  // namespace compressorpasses
+
+// Once per interval: the level from the smoothed power and the maximum, the
+// meter value and the target gain from the table.
+COMPRESSOR_PASS CCompressorStage::Evaluation CCompressorStage::evaluateLevel(
+    const float* table, float weight, float maximumWeight, float smoothed, float maximum,
+    float gain) {
+    const float lvl = std::sqrt(weight * smoothed + maximumWeight * maximum);
+    return {lvl * gain, lookUpInline(table, lvl)};
+}
 
 COMPRESSOR_PASS void CCompressorStage::detectPeaks(const float* const* in, int offset, int frames,
                                                    float* power) const {

@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <thread>
+
+#include "dsp/pass_through.h"
 
 namespace dsp {
 
@@ -28,20 +29,6 @@ int truncated(float v, int fallback) {
 int saneSampleRate(double rate) {
     if (!(rate >= 1.0 && rate <= 10000000.0)) return 44100;
     return static_cast<int>(rate);
-}
-
-float readFloat(const unsigned char* p) {
-    float v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::int32_t readInt32(const unsigned char* p) {
-    // Little-endian whatever the host.
-    const std::uint32_t u =
-        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    return static_cast<std::int32_t>(u);
 }
 
 }  // namespace
@@ -70,8 +57,8 @@ CDynamicsEngine::CDynamicsEngine(int maxFrames, int channels, double sampleRate,
     m_splitter->setMode(0.0f);
     // With one band neither border exists; kept so the outer borders are
     // stated where the splitter is made.
-    m_splitter->setBorder(CFilterBank::kLowestBorder, 0);
-    m_splitter->setBorder(static_cast<float>(rate) * 0.5f, m_bandCount);
+    m_splitter->setBorder(Hertz{CFilterBank::kLowestBorder}, 0);
+    m_splitter->setBorder(Hertz{static_cast<float>(rate) * 0.5f}, m_bandCount);
 
     m_maxLatency = m_splitter->maxLatency();
     // Room for every compensation the band counts and modes need, so that a
@@ -141,24 +128,11 @@ void CDynamicsEngine::processBlock(const float* const* in, float* const* out, in
     }
 }
 
-void CDynamicsEngine::passThrough(const float* const* in, float* const* out, int frames,
-                                  bool accumulate) {
-    for (int c = 0; c < m_outputs; ++c) {
-        const float* src = in[std::min(c, m_channels - 1)];
-        float* dst = out[c];
-        if (accumulate) {
-            for (int i = 0; i < frames; ++i) dst[i] += src[i];
-        } else if (src != dst) {
-            std::copy_n(src, frames, dst);
-        }
-    }
-}
-
 void CDynamicsEngine::process(const float* const* in, float* const* out, int frames,
                               int accumulate) {
     if (frames <= 0 || in == nullptr || out == nullptr) return;
     if (!enterBlock()) {
-        passThrough(in, out, frames, accumulate != 0);
+        passThrough(in, m_channels, out, m_outputs, frames, accumulate != 0);
         return;
     }
     for (int offset = 0; offset < frames; offset += m_maxFrames) {
@@ -193,11 +167,11 @@ void CDynamicsEngine::updateMeter(CEngineParams* set) {
         float v = std::fabs(m_splitter->bandLevel(m_activeBand));
         v = m_meterDelay.push(v);
         v = m_meterSlew.step(v);
-        set->setValue(kParamPeak, v);
+        set->setValue(EngineValue::kMeter, v);
         leaveBlock();
         return;
     }
-    set->setValue(kParamPeak, -1.0f);
+    set->setValue(EngineValue::kMeter, -1.0f);
 }
 
 // ---- parameters ------------------------------------------------------------
@@ -209,19 +183,12 @@ void CDynamicsEngine::applyParameters(CEngineParams* set) {
     leaveBlock();
 }
 
-void CDynamicsEngine::applyCurves(const unsigned char* blob) {
-    for (int b = 0; b < m_bandCount && b < kCurveBandCount; ++b) {
-        const unsigned char* rec = blob + b * kCurveRecordBytes;
-        float x[kCurvePointCapacity];
-        float y[kCurvePointCapacity];
-        for (int i = 0; i < kCurvePointCapacity; ++i) {
-            x[i] = readFloat(rec + 4 * i);
-            y[i] = readFloat(rec + 4 * kCurvePointCapacity + 4 * i);
-        }
-        const std::int32_t count = readInt32(rec + 8 * kCurvePointCapacity);
+void CDynamicsEngine::applyCurves(const BandCurveRecord* curves) {
+    for (int b = 0; b < m_bandCount && b < kMaxBands; ++b) {
+        const BandCurveRecord& rec = curves[b];
         // A rejected point list leaves the working table as it was, so the
         // band gets the table built before it.
-        m_curveTable.build(x, y, count);
+        m_curveTable.build(rec.x, rec.y, rec.count);
         m_splitter->setBandCurve(m_curveTable.values(), b);
     }
 }
@@ -229,23 +196,21 @@ void CDynamicsEngine::applyCurves(const unsigned char* blob) {
 void CDynamicsEngine::applyChanges(CEngineParams& set, bool rebuilding) {
     // The fixed order below matters: borders before a rebuild, the active
     // band before solo, curves last (they depend on the band count).
-    if (set.isChanged(kParamGain)) {
-        const float v = set.takeValue(kParamGain);
-        if (std::isfinite(v)) m_outputGain = std::pow(10.0f, 0.05f * v);
+    if (set.isChanged(EngineValue::kOutputGain)) {
+        const float v = set.takeValue(EngineValue::kOutputGain);
+        if (std::isfinite(v)) m_outputGain = outputGainFactor(Decibels{v});
     }
-    for (int b = 0; b < CFilterBank::kMaxBands; ++b) {
-        const int index = kParamBandGain1 + b;
-        if (!set.isChanged(index)) continue;
-        const float v = set.takeValue(index);
-        if (std::isfinite(v)) m_splitter->setBandGain(v, b);
+    for (int b = 0; b < kMaxBands; ++b) {
+        if (!set.isChanged(EngineValue::kBandGain, b)) continue;
+        const float v = set.takeValue(EngineValue::kBandGain, b);
+        if (std::isfinite(v)) m_splitter->setBandGain(Decibels{v}, b);
     }
-    for (int k = 1; k < CFilterBank::kMaxBands; ++k) {
-        const int index = kParamBorder1 + k - 1;
-        if (!set.isChanged(index)) continue;
-        const float v = set.takeValue(index);
-        if (std::isfinite(v)) m_splitter->setBorder(std::exp2(v), k);
+    for (int k = 1; k <= kBorderCount; ++k) {
+        if (!set.isChanged(EngineValue::kBorder, k)) continue;
+        const float v = set.takeValue(EngineValue::kBorder, k);
+        if (std::isfinite(v)) m_splitter->setBorder(toHertz(Log2Hertz{v}), k);
     }
-    if (!rebuilding && set.isChanged(kParamBands)) {
+    if (!rebuilding && set.isChanged(EngineValue::kBandCount)) {
         // Never waits: if another thread is changing the engine it also
         // handles the band count, and the bit stays set until then.
         if (m_changeMutex.try_lock()) {
@@ -253,51 +218,51 @@ void CDynamicsEngine::applyChanges(CEngineParams& set, bool rebuilding) {
             m_changeMutex.unlock();
         }
     }
-    if (set.isChanged(kParamActBand)) {
-        const int v = truncated(set.takeValue(kParamActBand), -1);
-        if (v >= 0 && v < CFilterBank::kMaxBands) {
+    if (set.isChanged(EngineValue::kActiveBand)) {
+        const int v = truncated(set.takeValue(EngineValue::kActiveBand), -1);
+        if (v >= 0 && v < kMaxBands) {
             m_activeBand = v;
             if (m_solo != 0) m_splitter->setSolo(v);
         }
     }
-    if (set.isChanged(kParamType)) {
-        const int v = truncated(set.takeValue(kParamType), m_mode);
+    if (set.isChanged(EngineValue::kMode)) {
+        const int v = truncated(set.takeValue(EngineValue::kMode), m_mode);
         m_mode = static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
         m_splitter->setMode(static_cast<float>(m_mode));
         adjustCompensation();
     }
-    if (set.isChanged(kParamSolo)) {
-        const int v = truncated(set.takeValue(kParamSolo), m_solo);
+    if (set.isChanged(EngineValue::kSolo)) {
+        const int v = truncated(set.takeValue(EngineValue::kSolo), m_solo);
         m_solo = static_cast<std::int16_t>(v != 0 ? 1 : 0);
         m_splitter->setSolo(m_solo != 0 ? m_activeBand : -1);
     }
-    if (set.isChanged(kParamLimiter)) {
-        const int v = truncated(set.takeValue(kParamLimiter), m_softClipOn);
+    if (set.isChanged(EngineValue::kSoftClip)) {
+        const int v = truncated(set.takeValue(EngineValue::kSoftClip), m_softClipOn);
         m_softClipOn = static_cast<std::int16_t>(v != 0 ? 1 : 0);
     }
-    if (set.isChanged(kParamCurves)) {
-        if (set.takeData(kParamCurves, m_curveBlob, kCurveDataBytes)) {
-            applyCurves(m_curveBlob);
+    if (set.isChanged(EngineValue::kCurves)) {
+        if (set.takeData(EngineValue::kCurves, m_curves, kCurveBlobSize)) {
+            applyCurves(m_curves);
         } else if (rebuilding) {
             // A write is under way: give the new bands the curves they had;
             // the complete new copy follows at the next block.
-            applyCurves(m_curveBlob);
+            applyCurves(m_curves);
         }
     }
 }
 
 // ---- rebuild ---------------------------------------------------------------
 
-void CDynamicsEngine::rebuildBands(CEngineParams* set, int index) {
-    if (set == nullptr || index != kParamBands) return;
+void CDynamicsEngine::rebuildBands(CEngineParams* set, EngineValue changed) {
+    if (set == nullptr || changed != EngineValue::kBandCount) return;
     std::lock_guard<std::mutex> lock(m_changeMutex);
     rebuildLocked(*set, false);
 }
 
 void CDynamicsEngine::rebuildLocked(CEngineParams& set, bool onAudioThread) {
-    const int requested = truncated(set.takeValue(kParamBands), 0);
+    const int requested = truncated(set.takeValue(EngineValue::kBandCount), 0);
     if (requested < 1) return;
-    const int n = std::min(requested, CFilterBank::kMaxBands);
+    const int n = std::min(requested, kMaxBands);
     if (n == m_bandCount) return;
 
     std::unique_ptr<CBandSplitter> replacement;
@@ -318,7 +283,7 @@ void CDynamicsEngine::rebuildLocked(CEngineParams& set, bool onAudioThread) {
     m_splitter.swap(replacement);  // replacement now holds the old splitter
     m_bandCount = n;
     set.markAllChanged();
-    (void)set.takeValue(kParamBands);  // clears the bit: no second rebuild
+    (void)set.takeValue(EngineValue::kBandCount);  // clears the bit: no second rebuild
     applyChanges(set, true);
     adjustCompensation();
     set.lowerSuspend();

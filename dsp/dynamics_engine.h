@@ -16,7 +16,8 @@
 //     process(in, out, frames, accumulate)
 //     updateMeter(set)
 // A changing thread (the GUI thread after it stored "Bands", the thread that
-// initialises the effect) calls rebuildBands(set, 8), resume() and suspend().
+// initialises the effect) calls rebuildBands(set, EngineValue::kBandCount),
+// resume() and suspend().
 // These replace or clear the splitter, so they must never overlap a block:
 //
 //  - Each audio-side call first sets `busy`, then tests the update guard. If
@@ -52,12 +53,14 @@
 #include <mutex>
 #include <vector>
 
+#include "dsp/band_curve_record.h"
 #include "dsp/band_splitter.h"
 #include "dsp/curve_table.h"
 #include "dsp/dynamics_engine_meter.h"
 #include "dsp/dynamics_engine_params.h"
 #include "dsp/ring_buffer.h"
 #include "dsp/soft_clip.h"
+#include "dsp/units.h"
 
 namespace dsp {
 
@@ -86,9 +89,9 @@ public:
     // while the splitter is being changed).
     void updateMeter(CEngineParams* set);
 
-    // Changing side. Replaces the splitter when "Bands" (index must be 8)
-    // holds a band count different from the present one.
-    void rebuildBands(CEngineParams* set, int index);
+    // Changing side. Replaces the splitter when the band count changed
+    // (`changed` must be kBandCount) to one different from the present one.
+    void rebuildBands(CEngineParams* set, EngineValue changed);
     // Clear the splitter's history; resume enables the meter, suspend stops
     // it. Both return 0.
     int resume();
@@ -116,7 +119,7 @@ public:
     int updateGuard() const { return m_guard.load(); }
     const CBandSplitter& splitter() const { return *m_splitter; }
     const CRingBuffer& compensationDelay() const { return m_compensation; }
-    const unsigned char* curveBlob() const { return m_curveBlob; }
+    const BandCurveRecord* curves() const { return m_curves; }
 
 private:
     // Audio-side entry: false (and busy cleared) while the guard is raised.
@@ -127,11 +130,10 @@ private:
     void lowerGuard();
 
     void applyChanges(CEngineParams& set, bool rebuilding);
-    void applyCurves(const unsigned char* blob);
+    void applyCurves(const BandCurveRecord* curves);
     void rebuildLocked(CEngineParams& set, bool onAudioThread);
     void adjustCompensation();
     void runChain(const float* const* in, float* const* target, int frames);
-    void passThrough(const float* const* in, float* const* out, int frames, bool accumulate);
 
     CCurveTable m_curveTable;
     std::unique_ptr<CBandSplitter> m_splitter;
@@ -149,7 +151,7 @@ private:
     int m_outputs;
     int m_maxFrames;
     int m_maxLatency;
-    unsigned char m_curveBlob[kCurveDataBytes] = {};
+    BandCurveRecord m_curves[kMaxBands] = {};
     float m_outputGain = 1.0f;
     int m_activeBand = 1;
     int m_bandCount = 1;

@@ -19,28 +19,26 @@
 
 #include <cstdint>
 
+#include "dsp/band_curve_record.h"
+
 namespace dsp {
 
-// Indices of the compressor's parameters, as the engine uses them.
-enum EngineParam : int {
-    kParamGain = 0,       // output gain, dB
-    kParamSolo = 1,       // 0 off, 1 on
-    kParamBandGain1 = 2,  // band gains 1..5 at 2..6, dB
-    kParamActBand = 7,    // active band, 0-based
-    kParamBands = 8,      // number of bands, 1..5
-    kParamBorder1 = 9,    // borders 1..4 at 9..12, log2 of Hz
-    kParamType = 13,      // 0 Classic, 1 Complex
-    kParamLimiter = 14,   // soft clip, 0 off, 1 on
-    kParamCurves = 15,    // data: five band curve records, 1300 bytes
-    kParamPeak = 16,      // meter value written by the engine; -1 = none
+// What the engine reads and writes, by meaning. The numbering of the
+// parameters is the effect's (effect/param_info.h); the effect's adapter
+// maps each of these to its parameter. kBandGain takes the band (0 to 4) as
+// its slot, kBorder the border (1 to 4); the others take slot 0.
+enum class EngineValue : int {
+    kOutputGain,  // dB
+    kSolo,        // 0 off, 1 on
+    kBandGain,    // dB
+    kActiveBand,  // 0-based
+    kBandCount,   // 1 to 5
+    kBorder,      // log2 of Hz
+    kMode,        // 0 Classic, 1 Complex
+    kSoftClip,    // 0 off, 1 on
+    kCurves,      // data: five BandCurveRecord (dsp/band_curve_record.h)
+    kMeter,       // written by the engine; -1 = no value
 };
-
-// Byte layout of the curve data (parameter kParamCurves): five records of
-// 32 float x, 32 float y and an int32 point count, little-endian, band 1 first.
-inline constexpr int kCurvePointCapacity = 32;
-inline constexpr int kCurveRecordBytes = 260;
-inline constexpr int kCurveBandCount = 5;
-inline constexpr int kCurveDataBytes = kCurveRecordBytes * kCurveBandCount;  // 1300
 
 class CEngineParams {
 public:
@@ -48,20 +46,20 @@ public:
 
     // True when any parameter is marked changed (the change mask is non-zero).
     virtual bool anyChanged() const = 0;
-    // True when parameter index is marked changed.
-    virtual bool isChanged(int index) const = 0;
-    // The value of parameter index in its unit; clears its change bit.
-    virtual float takeValue(int index) = 0;
-    // Copies size bytes of data parameter index into target and clears its
+    // True when the value is marked changed.
+    virtual bool isChanged(EngineValue what, int slot = 0) const = 0;
+    // The value in its unit; clears its change bit.
+    virtual float takeValue(EngineValue what, int slot = 0) = 0;
+    // Copies size bytes of the data (kCurves) into target and clears its
     // change bit, but only if the copy is consistent: a copy that overlapped a
     // concurrent write must return false and leave the change bit set, so the
     // engine applies nothing now and tries again at the next block. Never
     // blocks. (Clear the bit before copying and check a write sequence counter
     // around the copy, for instance.)
-    virtual bool takeData(int index, void* target, int size) = 0;
-    // Writes parameter index without marking it changed for the engine
-    // (used for kParamPeak only).
-    virtual void setValue(int index, float value) = 0;
+    virtual bool takeData(EngineValue what, void* target, int size) = 0;
+    // Writes the value without marking it changed for the engine (used for
+    // kMeter only).
+    virtual void setValue(EngineValue what, float value) = 0;
     // Marks every tracked parameter changed (change mask = track mask).
     virtual void markAllChanged() = 0;
     // Raises / lowers (not below 0) the set's suspend counter; while it is

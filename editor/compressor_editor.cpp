@@ -139,7 +139,7 @@ int32_t CCompressorEditor::open(void* window) {
     outputDial_->setCoarseStep(kCoarseStep);
 
     outputReadout_ = new CValueDisplay(pl::kOutputReadout, pictures_->get(pl::kReadoutPicture), 0);
-    outputReadout_->setFontId(kFontArial11);
+    outputReadout_->setFontId(kFontCompact);
     outputReadout_->setTextColour(kActiveColour);
     outputReadout_->setBackColour(kBlack);
     outputReadout_->setConverter(&gainText);
@@ -158,7 +158,7 @@ int32_t CCompressorEditor::open(void* window) {
     if (panel_->addWidget(bandsDisplay_)) {
         bandsDisplay_->setBandCount(bandCount_, true);
         bandsDisplay_->setActiveBand(displayActiveBand());
-        bandsDisplay_->setGainRange(-12.0f, 12.0f);
+        bandsDisplay_->setGainRange(paramInfo(kParamBandGain1).min, paramInfo(kParamBandGain1).max);
         bandsDisplay_->setAddRemoveEnabled(true);
         bandsDisplay_->setPinOuterBorders(true);
         bandsDisplay_->setShowActive(true);
@@ -194,7 +194,7 @@ int32_t CCompressorEditor::open(void* window) {
     if (outputReadout_) outputReadout_->setValue(gain);
     if (bandsDisplay_) {
         for (int b = 0; b < kMaxBands; ++b)
-            bandsDisplay_->setBandGain(b, paramSet_->getValue(uint32_t(kParamBandGain1 + b)));
+            bandsDisplay_->setBandGain(b, paramSet_->getValue(uint32_t(bandGainParam(b))));
         applyProgramBorders();
     }
     postUpdate();
@@ -248,9 +248,10 @@ void CCompressorEditor::applyProgramBorders() {
     if (!bandsDisplay_ || !paramSet_) return;
     // All inner borders at once, clamped once: one at a time each would be
     // clamped against its neighbour's old value.
-    float borders[4];
-    for (int k = 0; k < 4; ++k) borders[k] = paramSet_->getValue(uint32_t(kParamBorder1 + k));
-    const int inner = std::clamp(bandCount_ - 1, 0, 4);
+    float borders[kBorderCount];
+    for (int k = 0; k < kBorderCount; ++k)
+        borders[k] = paramSet_->getValue(uint32_t(borderParam(k + 1)));
+    const int inner = std::clamp(bandCount_ - 1, 0, kBorderCount);
     if (inner > 0) bandsDisplay_->setBorders(borders, inner);
 }
 
@@ -272,7 +273,7 @@ void CCompressorEditor::setParameter(int32_t index, float value) {
         case kParamBandGain1 + 1:
         case kParamBandGain1 + 2:
         case kParamBandGain1 + 3:
-        case kParamBandGain1 + 4:
+        case kParamBandGain5:
             // The display keeps what the user drags (a fine drag is finer
             // than the parameter's step); echoes of other changes move it.
             if (bandsDisplay_ && !ownChange_)
@@ -292,7 +293,7 @@ void CCompressorEditor::setParameter(int32_t index, float value) {
         case kParamBorder1:
         case kParamBorder1 + 1:
         case kParamBorder1 + 2:
-        case kParamBorder1 + 3:
+        case kParamBorder4:
             if (!ownChange_) applyProgramBorders();
             break;
         case kParamType: {
@@ -398,13 +399,13 @@ void CCompressorEditor::pushAllBands() {
     const int count = bandsDisplay_->bandCount();
     for (int b = 0; b < count && b < kMaxBands; ++b) {
         const float gain = bandsDisplay_->getBandGain(b);
-        const uint32_t index = uint32_t(kParamBandGain1 + b);
+        const uint32_t index = uint32_t(bandGainParam(b));
         if (std::fabs(gain - paramSet_->getValue(index)) > kUnchanged)
             effect_->setParameterAndReport(int32_t(index), paramSet_->normalize(index, gain));
     }
     for (int k = 1; k < count && k <= 4; ++k) {
         const float border = bandsDisplay_->getBorder(k);
-        const uint32_t index = uint32_t(kParamBorder1 + k - 1);
+        const uint32_t index = uint32_t(borderParam(k));
         if (std::fabs(border - paramSet_->getValue(index)) > kUnchanged)
             effect_->setParameter(int32_t(index), border);
     }
@@ -443,21 +444,20 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
     } else if (code & CBandDisplay::kGainChanged) {
         const int band = code & 15;
         if (band < kMaxBands) {
-            const uint32_t index = uint32_t(kParamBandGain1 + band);
+            const uint32_t index = uint32_t(bandGainParam(band));
             effect_->setParameterAndReport(
                 int32_t(index), paramSet_->normalize(index, bandsDisplay_->getBandGain(band)));
         }
     } else if (code & CBandDisplay::kBorderMoved) {
         const int k = code & 15;
         pullBackTopBorder();
-        if (k >= 1 && k <= 4)
-            effect_->setParameter(kParamBorder1 + k - 1, bandsDisplay_->getBorder(k));
+        if (k >= 1 && k <= 4) effect_->setParameter(borderParam(k), bandsDisplay_->getBorder(k));
         // The pull-back may have moved the top border rather than this one.
         const int top = bandsDisplay_->bandCount() - 1;
         if (top >= 1 && top <= 4 && top != k &&
             std::fabs(bandsDisplay_->getBorder(top) -
-                      paramSet_->getValue(uint32_t(kParamBorder1 + top - 1))) > kUnchanged)
-            effect_->setParameter(kParamBorder1 + top - 1, bandsDisplay_->getBorder(top));
+                      paramSet_->getValue(uint32_t(borderParam(top)))) > kUnchanged)
+            effect_->setParameter(borderParam(top), bandsDisplay_->getBorder(top));
     }
     if (code &
         (CBandDisplay::kCountChanged | CBandDisplay::kBandClicked | CBandDisplay::kGainChanged)) {

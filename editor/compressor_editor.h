@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "effect/param_info.h"
 #include "effect/program_chunk.h"
 #include "gui/panel_editor.h"
 #include "gui/widget_listener.h"
@@ -38,10 +39,10 @@ class CValueDisplay;
 
 class CCompressorEditor : public CPanelEditor, public CWidgetListener {
 public:
-    static constexpr int kMaxBands = 5;
+    static constexpr int kMaxBands = kBandCount;
     static constexpr int kIdleIntervalMs = 17;  // the least time between two idle passes
     static constexpr int kCoarseStep = 5;       // dial positions per angle step: 0.5 dB
-    static constexpr int kCurvesSize = int(kCurveBands * sizeof(BandCurveRecord));  // 1300
+    static constexpr int kCurvesSize = kParamInfo[kParamCurves].size;  // 1300
 
     CCompressorEditor(CEffect* effect, CParamSet* paramSet);
     ~CCompressorEditor() override;

@@ -15,20 +15,16 @@
 #include <thread>
 
 #include "dsp/dynamics_engine.h"
+#include "dsp/pass_through.h"
 #include "effect/curve_record_repair.h"
 #include "effect/editor.h"
 #include "effect/editor_factory.h"
 #include "effect/engine_param_adapter.h"
 #include "effect/param_set.h"
 
-static_assert(kCurveBlobSize == dsp::kCurveDataBytes);
-static_assert(kBandCurveRecordSize == dsp::kCurveRecordBytes);
 static_assert(sizeof(ProgramRecord[kProgramCount]) == kBankSize);
 
 namespace {
-
-constexpr int32_t kHostVisibleParameters = 7;
-constexpr int32_t kStoredParameters = 16;  // 0 to 15; the meter is never stored
 
 // The one gate for parameter values from outside (the host's set-parameter
 // entry, parameter texts, program chunks): a normalised value is kept to
@@ -58,13 +54,13 @@ void copyText(char* target, const char* source, std::size_t capacity) {
 // --- 1. construction -----------------------------------------------------------
 
 CCompressorEffect::CCompressorEffect(HostCallback host)
-    : CEffectX(host, kProgramCount, kHostVisibleParameters) {
+    : CEffectX(host, kProgramCount, kHostParamCount) {
     descriptor_.inputCount = 2;
     descriptor_.outputCount = 2;
     descriptor_.uniqueId = kUniqueId;
-    setFlag0008(true);
-    setFlag0010(true);
-    setFlag0020(true);
+    setAcceptsMonoInput(true);
+    setProcessesReplacing(true);
+    setUsesProgramChunks(true);
 }
 
 CCompressorEffect::~CCompressorEffect() {
@@ -85,7 +81,7 @@ void CCompressorEffect::initialize() {
     // Parameter i of a record sits after the sizes of 0 to i-1: the
     // ProgramChunk layout; the 64-byte name follows.
     int32_t dataSize = 0;
-    for (uint32_t i = 0; i < kStoredParameters; ++i) dataSize += paramSet_->record(i).size;
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) dataSize += paramSet_->record(i).size;
     programSize_ = dataSize + kProgramNameSize;  // 1424
     programs_.reset(new ProgramRecord[kProgramCount]());
     for (int32_t p = 0; p < kProgramCount; ++p) {
@@ -187,7 +183,7 @@ void CCompressorEffect::rebuildEngine(bool onAudioThread) {
     }
     engine->resume();
     descriptor_.latency = engine->getLatency();
-    engine->rebuildBands(engineParams_.get(), kParamBands);
+    engine->rebuildBands(engineParams_.get(), dsp::EngineValue::kBandCount);
     engine->applyParameters(engineParams_.get());
     engineReady_.store(1, std::memory_order_release);
 }
@@ -198,7 +194,7 @@ void CCompressorEffect::rebuildEngine(bool onAudioThread) {
 void CCompressorEffect::rebuildBandsOnHost() {
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
     if (dsp::CDynamicsEngine* engine = engine_.load(std::memory_order_acquire))
-        engine->rebuildBands(engineParams_.get(), kParamBands);
+        engine->rebuildBands(engineParams_.get(), dsp::EngineValue::kBandCount);
 }
 
 // Runs change() (which may write "Bands") while no block applies
@@ -344,18 +340,8 @@ void CCompressorEffect::processPadded(dsp::CDynamicsEngine& engine, float** inpu
 
 void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t frames,
                                     bool accumulate) const {
-    const int inputCount = std::max(1, static_cast<int>(activeInputs_.load()));
-    const int outputCount = activeOutputs_.load();
-    const std::size_t n = static_cast<std::size_t>(frames);
-    for (int c = 0; c < outputCount; ++c) {
-        const float* in = inputs[std::min(c, inputCount - 1)];
-        float* out = outputs[c];
-        if (accumulate) {
-            for (std::size_t i = 0; i < n; ++i) out[i] += in[i];
-        } else if (out != in) {
-            std::memmove(out, in, n * sizeof(float));
-        }
-    }
+    dsp::passThrough(inputs, std::max(1, static_cast<int>(activeInputs_.load())), outputs,
+                     activeOutputs_.load(), frames, accumulate);
 }
 
 // --- 4. parameters -----------------------------------------------------------------
@@ -366,8 +352,8 @@ void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t fra
 void CCompressorEffect::setParameter(int32_t index, float value) {
     if (!paramSet_ || index < 0 || index >= kCompressorParamCount) return;
     const uint32_t i = static_cast<uint32_t>(index);
-    if (!limitValue(paramSet_->record(i), i, index < kHostVisibleParameters, value)) return;
-    if (index < kHostVisibleParameters)
+    if (!limitValue(paramSet_->record(i), i, index < kHostParamCount, value)) return;
+    if (index < kHostParamCount)
         paramSet_->setNormalized(i, value);
     else if (index == kParamBands)
         withParametersHeld([&] { paramSet_->setValue(i, value); });
@@ -379,7 +365,7 @@ void CCompressorEffect::setParameter(int32_t index, float value) {
 float CCompressorEffect::getParameter(int32_t index) {
     if (!paramSet_ || index < 0) return 0.0f;
     const uint32_t i = static_cast<uint32_t>(index);
-    return index < kHostVisibleParameters ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
+    return index < kHostParamCount ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
 }
 
 void CCompressorEffect::getParameterUnit(int32_t index, char* text) {
@@ -434,6 +420,32 @@ int32_t CCompressorEffect::textToParameter(int32_t index, char* text) {
 
 int32_t CCompressorEffect::extension109(void*) { return 0; }
 
+int32_t CCompressorEffect::getParameterInfo(int32_t index, void* ptr) {
+    if (!ptr || index < 0 || index >= kCompressorParamCount) return 0;
+    static_assert(static_cast<int32_t>(ParamKind::kMeter) == EFFECT_PARAM_METER &&
+                  static_cast<int32_t>(ParamKind::kDecibels) == EFFECT_PARAM_DECIBELS &&
+                  static_cast<int32_t>(ParamKind::kLog2Hertz) == EFFECT_PARAM_LOG2_HERTZ &&
+                  static_cast<int32_t>(ParamKind::kEnumeration) == EFFECT_PARAM_ENUMERATION);
+    static_assert(kMaxParamTexts <= EFFECT_PARAMETER_TEXTS);
+    static_assert(sizeof(EffectParameterInfo) == 188);  // part of the interface: fixed
+    const ParamInfo& p = kParamInfo[index];
+    EffectParameterInfo info{};
+    copyText(info.name, p.name, sizeof info.name);
+    copyText(info.label, p.label, sizeof info.label);
+    info.kind = static_cast<int32_t>(p.kind);
+    info.defaultValue = p.defaultValue;
+    info.min = p.min;
+    info.max = p.max;
+    info.step = p.step;
+    info.size = p.size;
+    info.textCount = paramTextCount(p);
+    for (int32_t t = 0; t < info.textCount; ++t)
+        copyText(info.texts[t], p.texts[t], sizeof info.texts[t]);
+    copyText(info.meaning, p.meaning, sizeof info.meaning);
+    std::memcpy(ptr, &info, sizeof info);
+    return 1;
+}
+
 void CCompressorEffect::close() {}
 
 // --- 5. programs and chunks ----------------------------------------------------------
@@ -447,14 +459,14 @@ unsigned char* CCompressorEffect::parameterPlace(int32_t program, uint32_t index
 void CCompressorEffect::storeProgram(int32_t program) {
     if (!programs_ || program < 0 || program >= kProgramCount) return;
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
-    for (uint32_t i = 0; i < kStoredParameters; ++i) {
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
             paramSet_->getData(i, place, r.size, 0);
         } else {
             const float v =
-                i < kHostVisibleParameters ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
+                i < kHostParamCount ? paramSet_->getNormalized(i) : paramSet_->getValue(i);
             std::memcpy(place, &v, sizeof v);
         }
     }
@@ -469,7 +481,7 @@ void CCompressorEffect::loadProgram(int32_t program) {
     std::lock_guard<std::recursive_mutex> lock(changeLock_);
     paramSet_->raiseSuspend();
     waitForBlockInProgress();  // a block that started applying before the raise
-    for (uint32_t i = 0; i < kStoredParameters; ++i) {
+    for (uint32_t i = 0; i < kStoredParamCount; ++i) {
         unsigned char* place = parameterPlace(program, i);
         const ParamRecord& r = paramSet_->record(i);
         if (paramSet_->isData(i)) {
@@ -482,7 +494,7 @@ void CCompressorEffect::loadProgram(int32_t program) {
         std::memcpy(&v, place, sizeof v);
         // A program replaces every setting: a number that is no number takes
         // the default rather than what the last program left.
-        const bool normalised = i < kHostVisibleParameters;
+        const bool normalised = i < kHostParamCount;
         if (!limitValue(r, i, normalised, v))
             v = normalised ? paramSet_->normalize(i, r.defaultValue) : r.defaultValue;
         if (normalised)

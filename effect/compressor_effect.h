@@ -66,6 +66,10 @@ public:
     void resume() override;
     int32_t textToParameter(int32_t index, char* text) override;
     int32_t extension109(void* ptr) override;
+    // Dispatcher opcode 56: the parameter's row of kParamInfo as an
+    // EffectParameterInfo, for every index below 17 (also the ones the host
+    // does not see); 0 for other indices or a null ptr.
+    int32_t getParameterInfo(int32_t index, void* ptr) override;
 
     // --- added operations ---
     virtual void initialize();

@@ -12,9 +12,7 @@ float unitCoordinate(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.
 
 void repairCurveRecord(BandCurveRecord& r) {
     if (r.count < 2 || r.count > kCurvePoints) {
-        std::memset(&r, 0, sizeof r);
-        r.x[1] = r.y[1] = 1.0f;
-        r.count = 2;
+        r = dsp::flatCurveRecord();
         return;
     }
     const int32_t last = r.count - 1;

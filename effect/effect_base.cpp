@@ -212,9 +212,9 @@ void CEffect::setInputCount(int32_t count) { descriptor_.inputCount = count; }
 void CEffect::setOutputCount(int32_t count) { descriptor_.outputCount = count; }
 void CEffect::setFlag0004(bool on) { setFlag(EFFECT_FLAG_0004, on); }
 void CEffect::setFlag0002(bool on) { setFlag(EFFECT_FLAG_0002, on); }
-void CEffect::setFlag0008(bool on) { setFlag(EFFECT_FLAG_0008, on); }
-void CEffect::setFlag0010(bool on) { setFlag(EFFECT_FLAG_0010, on); }
-void CEffect::setFlag0020(bool on) { setFlag(EFFECT_FLAG_0020, on); }
+void CEffect::setAcceptsMonoInput(bool on) { setFlag(EFFECT_FLAG_MONO_INPUT, on); }
+void CEffect::setProcessesReplacing(bool on) { setFlag(EFFECT_FLAG_REPLACING, on); }
+void CEffect::setUsesProgramChunks(bool on) { setFlag(EFFECT_FLAG_PROGRAM_CHUNKS, on); }
 void CEffect::setReserved3(int32_t value) { descriptor_.reserved3 = value; }
 void CEffect::setReserved4(int32_t value) { descriptor_.reserved4 = value; }
 void CEffect::setLatency(int32_t samples) { descriptor_.latency = samples; }

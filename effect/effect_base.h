@@ -51,11 +51,12 @@ public:
     virtual void setUniqueId(int32_t id);
     virtual void setInputCount(int32_t count);
     virtual void setOutputCount(int32_t count);
+    // Flag setters (slots 26 to 30): bits 0x04, 0x02, 0x08, 0x10, 0x20.
     virtual void setFlag0004(bool on);
     virtual void setFlag0002(bool on);
-    virtual void setFlag0008(bool on);
-    virtual void setFlag0010(bool on);
-    virtual void setFlag0020(bool on);
+    virtual void setAcceptsMonoInput(bool on);
+    virtual void setProcessesReplacing(bool on);
+    virtual void setUsesProgramChunks(bool on);
     virtual void setReserved3(int32_t value);
     virtual void setReserved4(int32_t value);
     virtual void setLatency(int32_t samples);

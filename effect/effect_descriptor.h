@@ -10,6 +10,7 @@
 //   - entry function types and HostCallback
 //   - EffectDescriptor
 //   - flag bits, dispatcher opcodes, host opcodes
+//   - EffectParameterInfo, the answer to EFFECT_GET_PARAMETER_INFO
 //   - the factory function
 #ifndef COMPRESSOR_EFFECT_EFFECT_DESCRIPTOR_H
 #define COMPRESSOR_EFFECT_EFFECT_DESCRIPTOR_H
@@ -73,24 +74,26 @@ struct EffectDescriptor {
     char reserved[60];
 };
 
-/* Flag bits of EffectDescriptor.flags. Only HAS_EDITOR and bit 0x100 (which
- * makes opcode 35 answer 2) mean anything to this system; the others exist
- * because the base classes have setters for them. */
+/* Flag bits of EffectDescriptor.flags. An effect states with them what a
+ * host may rely on; no host of this system tests any but bit 0x100 (which
+ * makes opcode 35 answer 2). The bits named by number have a setter in the
+ * base classes and no meaning in this system. */
 enum {
-    EFFECT_FLAG_HAS_EDITOR = 0x01,
+    EFFECT_FLAG_HAS_EDITOR = 0x01, /* an editor has registered */
     EFFECT_FLAG_0002 = 0x02,
     EFFECT_FLAG_0004 = 0x04,
-    EFFECT_FLAG_0008 = 0x08,
-    EFFECT_FLAG_0010 = 0x10,
-    EFFECT_FLAG_0020 = 0x20,
-    EFFECT_FLAG_0100 = 0x100,
+    EFFECT_FLAG_MONO_INPUT = 0x08,     /* one connected input is fine */
+    EFFECT_FLAG_REPLACING = 0x10,      /* processOverwrite is a real entry */
+    EFFECT_FLAG_PROGRAM_CHUNKS = 0x20, /* settings travel as chunks (opcodes 23, 24) */
+    EFFECT_FLAG_KIND_TWO = 0x100,      /* opcode 35 answers 2 */
     EFFECT_FLAG_0200 = 0x200,
     EFFECT_FLAG_0400 = 0x400,
     EFFECT_FLAG_0800 = 0x800
 };
 
-/* Dispatcher opcodes that have a meaning in this system (0 to 24 and 27);
- * the other opcodes up to 58 have default answers only. */
+/* Dispatcher opcodes. 0 to 24, 27, 43 and 56 have a meaning in this system;
+ * the others up to 58 have default answers only and are named after the
+ * operation slot of CEffectX that they reach. */
 enum {
     EFFECT_OPEN = 0,
     EFFECT_CLOSE = 1,       /* the entry destroys the effect afterwards */
@@ -109,12 +112,76 @@ enum {
     EFFECT_EDITOR_OPEN = 14,     /* ptr: host window */
     EFFECT_EDITOR_CLOSE = 15,
     EFFECT_EDITOR_IDLE = 19,
-    EFFECT_IDENTIFY = 22,          /* answers EFFECT_IDENTIFICATION */
-    EFFECT_GET_CHUNK = 23,         /* ptr: address of a data pointer; index != 0: program only */
-    EFFECT_SET_CHUNK = 24,         /* ptr: data, value: size; index != 0: program only */
+    EFFECT_IDENTIFY = 22,  /* answers EFFECT_IDENTIFICATION */
+    EFFECT_GET_CHUNK = 23, /* ptr: address of a data pointer; index != 0: program only */
+    EFFECT_SET_CHUNK = 24, /* ptr: data, value: size; index != 0: program only */
+    EFFECT_OPCODE_SLOT49 = 25,
+    EFFECT_OPCODE_SLOT52 = 26,
     EFFECT_TEXT_TO_PARAMETER = 27, /* index, ptr: text */
+    EFFECT_OPCODE_SLOT55 = 28,
+    EFFECT_OPCODE_SLOT56 = 29,
+    EFFECT_OPCODE_SLOT57 = 30,
+    EFFECT_OPCODE_SLOT67 = 31,
+    EFFECT_OPCODE_SLOT68 = 32,
+    EFFECT_OPCODE_SLOT69 = 33,
+    EFFECT_OPCODE_SLOT70 = 34,
+    EFFECT_GET_KIND = 35, /* 2 with EFFECT_FLAG_KIND_TWO, else 0 */
+    EFFECT_OPCODE_SLOT77 = 36,
+    EFFECT_OPCODE_SLOT78 = 37,
+    EFFECT_OPCODE_SLOT84 = 38,
+    EFFECT_OPCODE_SLOT85 = 39,
+    EFFECT_OPCODE_SLOT86 = 40,
+    EFFECT_OPCODE_SLOT103 = 41,
+    EFFECT_OPCODE_SLOT104 = 42,
+    EFFECT_SET_BLOCK_SIZE_AND_RATE = 43, /* value: frames, opt: rate; the fields only */
+    EFFECT_OPCODE_SLOT106 = 44,
+    EFFECT_OPCODE_SLOT107 = 45,
+    EFFECT_OPCODE_SLOT108 = 46,
+    EFFECT_OPCODE_SLOT109 = 47,
+    EFFECT_OPCODE_SLOT110 = 48,
+    EFFECT_OPCODE_SLOT111 = 49,
+    EFFECT_OPCODE_SLOT112 = 50,
+    EFFECT_OPCODE_SLOT113 = 51,
+    EFFECT_OPCODE_SLOT116 = 52,
+    EFFECT_OPCODE_SLOT117 = 53,
+    EFFECT_OPCODE_SLOT114 = 54,
+    EFFECT_OPCODE_SLOT115 = 55,
+    EFFECT_GET_PARAMETER_INFO = 56, /* index, ptr: EffectParameterInfo; answers 1 when filled */
+    EFFECT_OPCODE_SLOT119 = 57,
+    EFFECT_OPCODE_SLOT120 = 58,
     EFFECT_LAST_OPCODE = 58
 };
+
+/* What a host can learn about one parameter (EFFECT_GET_PARAMETER_INFO),
+ * also about those it does not see (index parameterCount and up): the effect
+ * answers 0 past its last parameter. Values are in the parameter's unit; the
+ * host-visible parameters travel normalised over min..max through the
+ * parameter entries. */
+enum {
+    EFFECT_PARAM_DECIBELS = 0,
+    EFFECT_PARAM_ON_OFF = 1,
+    EFFECT_PARAM_COUNT = 2,       /* a whole number */
+    EFFECT_PARAM_LOG2_HERTZ = 3,  /* base-2 logarithm of a frequency in Hz */
+    EFFECT_PARAM_ENUMERATION = 4, /* values min, min + step, ... named by texts */
+    EFFECT_PARAM_DATA = 5,        /* bytes (size), not a number */
+    EFFECT_PARAM_METER = 6        /* written by the effect, not a setting */
+};
+
+#define EFFECT_PARAMETER_TEXTS 4
+
+typedef struct EffectParameterInfo {
+    char name[16];  /* NUL-terminated */
+    char label[16]; /* unit label */
+    int32_t kind;   /* EFFECT_PARAM_ */
+    float defaultValue;
+    float min;
+    float max;
+    float step;        /* 0: continuous */
+    int32_t size;      /* 4 for a number, the byte count of data */
+    int32_t textCount; /* texts in use (enumerations) */
+    char texts[EFFECT_PARAMETER_TEXTS][16];
+    char meaning[64]; /* one line for a help text or a description */
+} EffectParameterInfo;
 
 /* Opcodes of HostCallback that the effects of this system send. */
 enum {

@@ -1,7 +1,8 @@
 // effect_x.h: CEffectX, the base that widens the dispatcher to opcodes 25 to
-// 58. Apart from textToParameter (opcode 27) and the block-size/sample-rate
-// pair (opcode 43) these operations have no meaning in this system; each
-// exists with the default answer a host expects, named after its slot.
+// 58. Apart from textToParameter (opcode 27), the block-size/sample-rate pair
+// (opcode 43), the kind (opcode 35) and getParameterInfo (opcode 56) these
+// operations have no meaning in this system; each exists with the default
+// answer a host expects, named after its slot.
 #pragma once
 
 #include "effect/effect_base.h"
@@ -23,7 +24,7 @@ public:
     virtual void extension68(int32_t index, bool on);
     virtual int32_t extension69(int32_t index, void* ptr);
     virtual int32_t extension70(int32_t index, void* ptr);
-    virtual int32_t extension71();      // 2 when flag 0x100 is set
+    virtual int32_t getKind();          // slot 71: 2 when flag 0x100 is set
     virtual void setFlag0400(bool on);  // slot 75
     virtual void setFlag0800(bool on);  // slot 76
     virtual int32_t extension77();
@@ -31,7 +32,7 @@ public:
     virtual int32_t extension84(void* ptr, int32_t value, bool flag);
     virtual int32_t extension85(void* ptr, int32_t value);
     virtual int32_t extension86(void* ptr, int32_t value);
-    virtual void setFlag0100(bool on);  // slot 96
+    virtual void setKindTwo(bool on);   // slot 96: flag 0x100
     virtual void setFlag0200(bool on);  // slot 97
     virtual int32_t extension103(void* ptr);
     virtual int32_t extension104(int32_t value, void* ptr);
@@ -50,7 +51,8 @@ public:
     virtual int32_t extension115(int32_t index, int32_t value);
     virtual int32_t extension116();
     virtual int32_t extension117();
-    virtual int32_t extension118(int32_t index, void* ptr);
+    // Slot 118: fills the EffectParameterInfo at ptr; 0 when there is none.
+    virtual int32_t getParameterInfo(int32_t index, void* ptr);
     virtual int32_t extension119();
     virtual int32_t extension120();  // 2
 };

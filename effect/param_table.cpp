@@ -12,6 +12,27 @@ void copyField(char (&field)[16], const char* text) {
 
 }  // namespace
 
+float inverseRange(float min, float max) {
+    const float range = max - min;
+    return range == 1.0f ? 1.0f : 1.0f / range;
+}
+
+float stepCount(float min, float max, float step) {
+    return step > 0.0f ? (max - min) / step : 0.0f;
+}
+
+float normalizeValue(float value, float min, float invRange) { return (value - min) * invRange; }
+
+// Float arithmetic on purpose: 0.75 of the gain range must give exactly
+// 6.0 dB, which double intermediate results would miss by one ulp.
+float denormalizeValue(float normalized, float min, float max, float step, float steps) {
+    if (steps > 0.0f) {
+        const float stepIndex = std::floor(normalized * steps + 0.5f);
+        return stepIndex * step + min;
+    }
+    return min + (max - min) * normalized;
+}
+
 CParamTable::CParamTable(uint32_t count)
     : records_(new ParamRecord[count > 32 ? 32 : count]), count_(count > 32 ? 32 : count) {}
 
@@ -83,9 +104,8 @@ void CParamTable::define(uint32_t index, float value, float min, float max, floa
     r.max = max;
     r.step = step;
     r.size = size;
-    const float range = max - min;
-    r.invRange = range == 1.0f ? 1.0f : 1.0f / range;
-    r.steps = step > 0.0f ? range / step : 0.0f;
+    r.invRange = inverseRange(min, max);
+    r.steps = stepCount(min, max, step);
     if (tracked) {
         trackMask_ |= 1u << index;
         changeMask_.fetch_or(1u << index, std::memory_order_acq_rel);
@@ -101,16 +121,10 @@ uint32_t CParamTable::isChanged(uint32_t index) const {
 
 float CParamTable::normalize(uint32_t index, float value) const {
     const ParamRecord& r = records_[index];
-    return (value - r.min) * r.invRange;
+    return normalizeValue(value, r.min, r.invRange);
 }
 
-// Float arithmetic on purpose: 0.75 of the gain range must give exactly
-// 6.0 dB, which double intermediate results would miss by one ulp.
 float CParamTable::denormalize(uint32_t index, float normalized) const {
     const ParamRecord& r = records_[index];
-    if (r.steps > 0.0f) {
-        const float stepIndex = std::floor(normalized * r.steps + 0.5f);
-        return stepIndex * r.step + r.min;
-    }
-    return r.min + (r.max - r.min) * normalized;
+    return denormalizeValue(normalized, r.min, r.max, r.step, r.steps);
 }

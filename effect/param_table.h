@@ -15,6 +15,14 @@
 #include <atomic>
 #include <cstdint>
 
+// The normalised form of a value over min..max, and back; ParamRecord keeps
+// invRange and steps precomputed (see CParamTable::define), and the effect's
+// table (param_info.h) uses the same two routines.
+float normalizeValue(float value, float min, float invRange);
+float denormalizeValue(float normalized, float min, float max, float step, float steps);
+float inverseRange(float min, float max);
+float stepCount(float min, float max, float step);
+
 struct ParamRecord {
     std::atomic<float> value{0.0f};  // current value in the parameter's unit
     float defaultValue = 0.0f;

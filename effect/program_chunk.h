@@ -13,19 +13,19 @@
 #include <cstdint>
 #include <type_traits>
 
-inline constexpr int kCurvePoints = 32;
-inline constexpr int kCurveBands = 5;
+#include "dsp/band_curve_record.h"
+#include "effect/param_info.h"
 
-struct BandCurveRecord {
-    float x[kCurvePoints];  // input level of each point, increasing
-    float y[kCurvePoints];  // output level of each point, increasing
-    int32_t count;          // points in use, 2 to 32; entries above mean nothing
-};
+// One band's characteristic: the record is the engine's (dsp/band_curve_record.h).
+using BandCurveRecord = dsp::BandCurveRecord;
+using dsp::kBandCurveRecordSize;
+using dsp::kCurveBlobSize;                      // five records: 1300
+inline constexpr int kCurveBands = kBandCount;  // records in the curve data, one per band
 
 struct ProgramChunk {
-    float normalized[7];                  // parameters 0 to 6, normalised 0 to 1
-    float units[8];                       // parameters 7 to 14 in their own units
-    BandCurveRecord curves[kCurveBands];  // parameter 15, band 1 first
+    float normalized[kHostParamCount];            // parameters 0 to 6, normalised 0 to 1
+    float units[kParamCurves - kHostParamCount];  // parameters 7 to 14 in their own units
+    BandCurveRecord curves[kBandCount];           // parameter 15, band 1 first
 };
 
 inline constexpr int kProgramNameSize = 64;
@@ -35,16 +35,11 @@ struct ProgramRecord {
     char name[kProgramNameSize];  // NUL-terminated
 };
 
-inline constexpr int32_t kBandCurveRecordSize = 260;
-inline constexpr int32_t kCurveBlobSize = kBandCurveRecordSize * kCurveBands;  // 1300
 inline constexpr int32_t kProgramChunkSize = 1360;
 inline constexpr int32_t kProgramRecordSize = 1424;
 inline constexpr int32_t kProgramCount = 10;
 inline constexpr int32_t kBankSize = kProgramRecordSize * kProgramCount;  // 14240
 
-static_assert(sizeof(float) == 4 && sizeof(int32_t) == 4);
-static_assert(std::is_standard_layout_v<BandCurveRecord> && sizeof(BandCurveRecord) == 260);
-static_assert(offsetof(BandCurveRecord, y) == 128 && offsetof(BandCurveRecord, count) == 256);
 static_assert(std::is_standard_layout_v<ProgramChunk> && sizeof(ProgramChunk) == 1360);
 static_assert(offsetof(ProgramChunk, units) == 28 && offsetof(ProgramChunk, curves) == 60);
 static_assert(sizeof(ProgramRecord) == 1424 && offsetof(ProgramRecord, name) == 1360);

@@ -38,15 +38,16 @@ enum : int {
     kHeldAlt = 32,
 };
 
-// Font ids of selectFont.
+// Font ids of selectFont, by what they give; the faces behind them ("Arial",
+// "Small Fonts", "Symbol") are the platform's business (painter.cpp).
 enum : int {
-    kFontArialBold = 0,
-    kFontArial18 = 1,
-    kFontArial14 = 2,
-    kFontArial12 = 3,
-    kFontArial11 = 4,
-    kFontSmall = 5,
-    kFontSymbol = 6,
+    kFontBold = 0,     // 12 px, bold
+    kFontLarge = 1,    // 18 px
+    kFontMedium = 2,   // 14 px
+    kFontNormal = 3,   // 12 px
+    kFontCompact = 4,  // 11 px
+    kFontSmall = 5,    // 9 px, a face for small sizes
+    kFontSymbol = 6,   // 13 px, symbol glyphs on the byte codes
 };
 
 class CPainter {

@@ -50,7 +50,7 @@ std::unique_ptr<CCompressorPlugin> CCompressorPlugin::create(double sampleRate,
     plugin->schedule_ = static_cast<LV2_Worker_Schedule*>(
         const_cast<void*>(findFeature(features, LV2_WORKER__schedule)));
 
-    std::vector<lv2port::ControlPort> ports = lv2port::readControlPorts(plugin->host_);
+    std::vector<lv2port::ControlPort> ports = lv2port::readControlPorts();
     plugin->meter_ = ports.back();
     ports.pop_back();
     plugin->controls_ = std::move(ports);

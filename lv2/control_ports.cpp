@@ -2,44 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include "effect/param_set.h"
-#include "tools/compressor-render/effect_host.h"
+#include "dsp/units.h"
+#include "effect/param_info.h"
 
 namespace lv2port {
 
-std::vector<ControlPort> readControlPorts(const CEffectHost& host) {
-    const CParamSet& table = host.parameterTable();
+namespace {
+
+ControlKind controlKind(ParamKind kind) {
+    switch (kind) {
+        case ParamKind::kDecibels: return ControlKind::Decibel;
+        case ParamKind::kOnOff: return ControlKind::Toggle;
+        case ParamKind::kLog2Hertz: return ControlKind::Frequency;
+        case ParamKind::kEnumeration: return ControlKind::Enumeration;
+        case ParamKind::kMeter: return ControlKind::Meter;
+        case ParamKind::kCount:
+        case ParamKind::kData: break;
+    }
+    return ControlKind::Integer;
+}
+
+}  // namespace
+
+std::vector<ControlPort> readControlPorts() {
     std::vector<ControlPort> ports;
-    for (int i = 0; i < int(table.count()); ++i) {
-        if (table.isData(std::uint32_t(i))) continue;
-        const ParamRecord& r = table.record(std::uint32_t(i));
+    for (int i = 0; i < kCompressorParamCount; ++i) {
+        const ParamInfo& info = paramInfo(i);
+        if (info.kind == ParamKind::kData) continue;
         ControlPort port;
         port.parameter = i;
-        port.name = host.parameterName(i);
+        port.name = info.name;
         port.symbol = port.name;
-        port.minimum = r.min;
-        port.maximum = r.max;
-        port.defaultValue = r.defaultValue;
-        // The parameter set names no kinds; they follow from label, step and name.
-        if (i == int(kParamPeak)) {
-            port.kind = ControlKind::Meter;
-        } else if (std::strcmp(r.label, "dB") == 0) {
-            port.kind = ControlKind::Decibel;
-        } else if (std::strcmp(r.label, "On/Off") == 0) {
-            port.kind = ControlKind::Toggle;
-        } else if (i == int(kParamType)) {
-            port.kind = ControlKind::Enumeration;
-            port.scalePoints = {{0.0f, "Classic"}, {1.0f, "Complex"}};
-        } else if (port.name.rfind("Border", 0) == 0) {
-            port.kind = ControlKind::Frequency;
-        } else {
-            port.kind = ControlKind::Integer;
-        }
-        port.minimum = effectToPort(port, r.min);
-        port.maximum = effectToPort(port, r.max);
-        port.defaultValue = effectToPort(port, r.defaultValue);
+        port.kind = controlKind(info.kind);
+        for (int t = 0; t < paramTextCount(info); ++t)
+            port.scalePoints.emplace_back(info.min + float(t) * info.step, info.texts[t]);
+        port.minimum = effectToPort(port, info.min);
+        port.maximum = effectToPort(port, info.max);
+        port.defaultValue = effectToPort(port, info.defaultValue);
         ports.push_back(std::move(port));
     }
     // The meter last, after every control input.
@@ -49,11 +49,11 @@ std::vector<ControlPort> readControlPorts(const CEffectHost& host) {
 }
 
 float portToEffect(const ControlPort& port, float value) {
-    return port.kind == ControlKind::Frequency ? float(std::log2(double(value))) : value;
+    return port.kind == ControlKind::Frequency ? dsp::toLog2Hertz(dsp::Hertz{value}).value : value;
 }
 
 float effectToPort(const ControlPort& port, float value) {
-    return port.kind == ControlKind::Frequency ? float(std::exp2(double(value))) : value;
+    return port.kind == ControlKind::Frequency ? dsp::toHertz(dsp::Log2Hertz{value}).value : value;
 }
 
 bool sanitizePortValue(const ControlPort& port, float& value) {

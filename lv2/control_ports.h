@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-class CEffectHost;
-
 namespace lv2port {
 
 // How a parameter shows itself to an LV2 host.
@@ -40,12 +38,14 @@ inline constexpr std::uint32_t kOutputRight = 3;
 inline constexpr std::uint32_t kFirstControl = 4;
 inline constexpr const char* kLatencySymbol = "latency";
 
-// The control inputs in port order, then the meter: read from the effect's own
-// parameter definitions. This is the one place that knows how the effect
-// describes its parameters.
-std::vector<ControlPort> readControlPorts(const CEffectHost& host);
+// The control inputs in port order, then the meter: names, units, ranges,
+// defaults, kinds and enumeration texts from the effect's parameter table
+// (effect/param_info.h), the one description the effect itself is built from.
+std::vector<ControlPort> readControlPorts();
 
-// Port value <-> the effect's unit value.
+// Port value <-> the effect's unit value (borders: Hz at the port, log2 Hz in
+// the effect, through the table's conversions, so 800 Hz is 800 Hz in the
+// engine).
 float portToEffect(const ControlPort& port, float value);
 float effectToPort(const ControlPort& port, float value);
 

@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "compressor-lv2-turtle: the effect cannot be created\n");
         return 1;
     }
-    const std::vector<ControlPort> ports = lv2port::readControlPorts(host);
+    const std::vector<ControlPort> ports = lv2port::readControlPorts();
     const std::string dir = argv[1];
     const bool ok = writeFile(dir + "/manifest.ttl", manifestTurtle(argv[2])) &&
                     writeFile(dir + "/compressor.ttl", pluginTurtle(ports)) &&

@@ -90,11 +90,11 @@ struct Style {
     int lineHeight;
     CRgb colour;
 };
-constexpr Style kBody{kFontArial12, kBodySize, kBodyLine, kInk};
-constexpr Style kTerm{kFontArialBold, kBodySize, kBodyLine, kInk};
-constexpr Style kHeading{kFontArialBold, 17, 24, kInkHeading};
-constexpr Style kSubtitle{kFontArial14, 15, 22, kInkHeading};
-constexpr Style kTitle{kFontArialBold, 26, 34, kLabel};
+constexpr Style kBody{kFontNormal, kBodySize, kBodyLine, kInk};
+constexpr Style kTerm{kFontBold, kBodySize, kBodyLine, kInk};
+constexpr Style kHeading{kFontBold, 17, 24, kInkHeading};
+constexpr Style kSubtitle{kFontMedium, 15, 22, kInkHeading};
+constexpr Style kTitle{kFontBold, 26, 34, kLabel};
 
 class Layout {
 public:

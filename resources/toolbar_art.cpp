@@ -106,7 +106,7 @@ platform::Surface drawBackground() {
     p.drawText("TRANSPORT", CBounds(137, 8, 220, 22), false, 0);
     p.drawText("HELP", CBounds(540, 8, 583, 22), false, 2);
 
-    p.selectFont(kFontArialBold, 15);
+    p.selectFont(kFontBold, 15);
     p.setTextColour(kLabel);
     p.drawText("COMPRESSOR DEMO", CBounds(230, 3, 500, 19), false, 1);
     p.selectFont(kFontSmall, 9);
@@ -138,7 +138,7 @@ platform::Surface drawSwitch(Switch which) {
             p.moveTo(CPos(4, top + kSwitchHeight - 3));
             p.lineTo(CPos(kSwitchWidth - 4, top + kSwitchHeight - 3));
         }
-        p.selectFont(kFontArial11, 8);
+        p.selectFont(kFontCompact, 8);
         p.setTextColour(pressed ? kAmberLit : kLabel);
         p.drawText(name, CBounds(pressed, top + pressed, kSwitchWidth - 1 + pressed, top + 11),
                    false, 1);

@@ -12,7 +12,7 @@
 #include "dsp/band_splitter.h"
 #include "dsp/curve_table.h"
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ void reportRealTime(benchmark::State& state, double cpuSeconds) {
 // Borders spread over the range (100 Hz, 500 Hz, 2 kHz, 8 kHz), so every
 // crossover filters at its full order.
 void configure(enginetest::CTestParams& p, int bands, int mode) {
-    p.set(dsp::kParamBands, static_cast<float>(bands));
-    p.set(dsp::kParamType, static_cast<float>(mode));
+    p.set(kParamBands, static_cast<float>(bands));
+    p.set(kParamType, static_cast<float>(mode));
     const float borders[4] = {100.0f, 500.0f, 2000.0f, 8000.0f};
-    for (int k = 0; k < 4; ++k) p.set(dsp::kParamBorder1 + k, std::log2(borders[k]));
+    for (int k = 0; k < 4; ++k) p.set(kParamBorder1 + k, std::log2(borders[k]));
     p.setAllCurves(enginetest::compressingCurve());
 }
 
@@ -49,7 +49,7 @@ void BM_Engine(benchmark::State& state) {
     enginetest::CTestParams p;
     configure(p, bands, mode);
     e.resume();
-    e.rebuildBands(&p, dsp::kParamBands);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     e.applyParameters(&p);
     enginetest::Buffers in(2, kFrames), out(2, kFrames);
     std::mt19937 rng(1);
@@ -73,7 +73,7 @@ void BM_Splitter(benchmark::State& state) {
     const bool reference = state.range(0) != 0;
     dsp::CBandSplitter s(static_cast<int>(kRate), 2, kFrames, 5, 4);
     const float borders[4] = {100.0f, 500.0f, 2000.0f, 8000.0f};
-    for (int k = 1; k <= 4; ++k) s.setBorder(borders[k - 1], k);
+    for (int k = 1; k <= 4; ++k) s.setBorder(dsp::Hertz{borders[k - 1]}, k);
     dsp::CCurveTable table(1e-6f, 1.0f, 1e-6f, 1.0f, dsp::CCurveTable::kGainForm, 256);
     const enginetest::Curve c = enginetest::compressingCurve();
     table.build(c.x.data(), c.y.data(), c.count);

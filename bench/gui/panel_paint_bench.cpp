@@ -89,7 +89,7 @@ struct Fixture {
         CPicture* readoutPic = new CPicture(kReadout);
         auto* readout = new CValueDisplay(CBounds(290, 56, 342, 67), readoutPic, 0);
         readoutPic->forget();
-        readout->setFontId(kFontArial11);
+        readout->setFontId(kFontCompact);
         panel->addWidget(readout);
         panel->addWidget(
             new CValueDisplay(CBounds(400, 270, 470, 284), nullptr, kValueShadow | kValueFrame3D));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dsp/units.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
 #include "editor/displays/value_readout.h"
@@ -251,12 +252,14 @@ void CBandDisplay::setBorders(const float* values, int count) {
 
 void CBandDisplay::setBorderFrequency(int b, float hz) {
     if (!(hz > 0.0f)) return;
-    setBorder(b, std::log2(hz));
+    setBorder(b, dsp::toLog2Hertz(dsp::Hertz{hz}).value);
 }
 
 float CBandDisplay::getBorder(int b) const { return b >= 0 && b <= maxBands_ ? borders_[b] : 0.0f; }
 
-float CBandDisplay::getBorderFrequency(int b) const { return std::exp2(getBorder(b)); }
+float CBandDisplay::getBorderFrequency(int b) const {
+    return dsp::toHertz(dsp::Log2Hertz{getBorder(b)}).value;
+}
 
 float CBandDisplay::defaultBorder(int b) const {
     return std::log2(minFrequency_) + std::log2(maxFrequency_ / minFrequency_) *
@@ -596,7 +599,7 @@ void CBandDisplay::setReadoutForGain(int band) {
 }
 
 void CBandDisplay::setReadoutForBorder(int b) {
-    const float f = std::exp2(borders_[b]);
+    const float f = dsp::toHertz(dsp::Log2Hertz{borders_[b]}).value;
     // 999.5 Hz and up would print as "1000 Hz": those read in kHz.
     if (f < 999.5f) {
         std::snprintf(readoutText_, sizeof readoutText_, " %3.0f Hz", static_cast<double>(f));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "dsp/units.h"
 #include "editor/displays/curve_model.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
@@ -427,8 +428,8 @@ void CCurveDisplay::setReadout(int point) {
     float vx = 0.0f;
     float vy = 0.0f;
     c->getValue(point, vx, vy);
-    const float in = 20.0f * std::log10(levelScaleX_->map(vx));
-    const float out = 20.0f * std::log10(levelScaleY_->map(vy));
+    const float in = dsp::decibelsOf(levelScaleX_->map(vx)).value;
+    const float out = dsp::decibelsOf(levelScaleY_->map(vy)).value;
     char text[96];
     char a[32];
     char b[32];

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dsp/units.h"
 #include "gui/painter.h"
 #include "gui/picture.h"
 
@@ -245,7 +246,7 @@ int CDisplayAxis::pixelOf(float value) const {
     if (logarithmic_) {
         d = logOf(value, logBase_) - logMin_;
     } else if (levelScale_) {
-        d = std::pow(10.0f, value * 0.05f) - min_;
+        d = dsp::outputGainFactor(dsp::Decibels{value}) - min_;
     } else {
         d = value - min_;
     }

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "effect/param_info.h"
 #include "gui/painter.h"
 #include "resources/art/art_canvas.h"
 #include "resources/art/palette.h"
@@ -73,9 +75,12 @@ void drawKnobScale(CArtCanvas& c, CBounds area) {
     const float cx = float(area.left + area.right - 1) * 0.5f;
     const float cy = float(area.top + area.bottom - 1) * 0.5f;
     const float r = float(area.width()) * 0.5f;
-    for (int i = 0; i <= 24; ++i) {  // one tick a dB, longer every 6 dB
+    // One tick a dB over the output gain's range, longer every 6 dB.
+    const ParamInfo& gain = paramInfo(kParamGain);
+    const int ticks = int(std::lround(gain.max - gain.min));
+    for (int i = 0; i <= ticks; ++i) {
         float dx, dy;
-        dialDirection(float(i) / 24.0f, dx, dy);
+        dialDirection(float(i) / float(ticks), dx, dy);
         const bool major = i % 6 == 0;
         const float inner = r + 2.0f, outer = r + (major ? 6.0f : 4.0f);
         c.line(cx + dx * inner, cy + dy * inner, cx + dx * outer, cy + dy * outer,
@@ -84,9 +89,12 @@ void drawKnobScale(CArtCanvas& c, CBounds area) {
     // The end marks under the lowest ticks, above the section plate and clear
     // of the readout window to the right.
     const int y = area.bottom + 1;
-    c.label("-12", CBounds(area.left - 22, y, area.left + 2, y + 10), kFontSmall, 8,
+    char low[8], high[8];
+    std::snprintf(low, sizeof low, "%.0f", double(gain.min));
+    std::snprintf(high, sizeof high, "%+.0f", double(gain.max));
+    c.label(low, CBounds(area.left - 22, y, area.left + 2, y + 10), kFontSmall, 8,
             palette::kLabelDim, 2);
-    c.label("+12", CBounds(area.right - 2, y, area.right + 22, y + 10), kFontSmall, 8,
+    c.label(high, CBounds(area.right - 2, y, area.right + 22, y + 10), kFontSmall, 8,
             palette::kLabelDim, 0);
     c.label("0", CBounds(area.left, area.top - 20, area.right, area.top - 9), kFontSmall, 0,
             palette::kLabelDim, 1);
@@ -101,8 +109,8 @@ void drawSection(CArtCanvas& c, CBounds area, const char* title) {
     c.bevel(area, palette::kPlateEdgeLight, palette::kPlateEdgeDark);
     if (title) {
         c.label(title, CBounds(area.left + 8, area.top + 4, area.right - 8, area.top + 19),
-                kFontArialBold, 13, palette::kLabel, 0);
-        const int w = c.textWidth(title, kFontArialBold, 13);
+                kFontBold, 13, palette::kLabel, 0);
+        const int w = c.textWidth(title, kFontBold, 13);
         CPainter& p = c.painter();
         p.setLineColour(palette::kAccent);  // an amber rule after the title
         p.moveTo(CPos(area.left + 14 + w, area.top + 12));
@@ -122,7 +130,7 @@ void drawBezel(CArtCanvas& c, CBounds widget) {
 void drawSwitchPlace(CArtCanvas& c, CPos at, const char* text) {
     const CBounds b = pl::switchBounds(at);
     c.recess(CBounds(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1), palette::kRecess);
-    c.label(text, CBounds(b.right + 6, b.top - 1, b.right + 90, b.bottom + 1), kFontArialBold, 0,
+    c.label(text, CBounds(b.right + 6, b.top - 1, b.right + 90, b.bottom + 1), kFontBold, 0,
             palette::kLabel, 0);
 }
 
@@ -135,12 +143,12 @@ void drawLogo(CArtCanvas& c, CBounds area) {
     const int textLeft = plate.left + int(2 * r) + 8;
     // The largest size at which the name fits beside the emblem.
     int size = 11;
-    while (size > 7 && c.textWidth("Compressor", kFontArial11, size) > plate.right - 3 - textLeft)
+    while (size > 7 && c.textWidth("Compressor", kFontCompact, size) > plate.right - 3 - textLeft)
         --size;
     c.label("Compressor", CBounds(textLeft, plate.top + 3, plate.right - 2, plate.top + 15),
-            kFontArial11, size, palette::kLabel, 0, false);
-    c.label("DEMO", CBounds(textLeft, plate.top + 14, plate.right - 2, plate.bottom - 2),
-            kFontArialBold, 0, palette::kAccentBright, 0, false);
+            kFontCompact, size, palette::kLabel, 0, false);
+    c.label("DEMO", CBounds(textLeft, plate.top + 14, plate.right - 2, plate.bottom - 2), kFontBold,
+            0, palette::kAccentBright, 0, false);
 }
 
 }  // namespace
@@ -187,7 +195,7 @@ void drawPanelPicture(CArtCanvas& c) {
     drawSection(c, CBounds(374, 30, 590, 296), "Characteristic");
 
     // Title.
-    c.label("Compressor", CBounds(24, 12, 230, 40), kFontArialBold, 24, palette::kLabel, 0);
+    c.label("Compressor", CBounds(24, 12, 230, 40), kFontBold, 24, palette::kLabel, 0);
     c.label("five-band dynamics", CBounds(26, 40, 230, 54), kFontSmall, 0, palette::kAccentBright,
             0);
 
@@ -195,8 +203,8 @@ void drawPanelPicture(CArtCanvas& c) {
     drawKnobScale(c, pl::kOutputDial);
     drawKnob(c, pl::kOutputDial);
     const CBounds ro = pl::kOutputReadout;
-    c.label("Output", CBounds(ro.left - 4, ro.top - 17, ro.right + 4, ro.top - 3), kFontArialBold,
-            0, palette::kLabel, 1);
+    c.label("Output", CBounds(ro.left - 4, ro.top - 17, ro.right + 4, ro.top - 3), kFontBold, 0,
+            palette::kLabel, 1);
     c.recess(CBounds(ro.left - 1, ro.top - 1, ro.right + 2, ro.bottom + 2), palette::kReadoutBack);
 
     // Frequency Bands: Solo at the left above the display, the title at the
@@ -204,21 +212,21 @@ void drawPanelPicture(CArtCanvas& c) {
     const CBounds bands = pl::kBandsDisplay;
     drawSwitchPlace(c, pl::kSolo, "Solo");
     const char* bandsTitle = "Frequency Bands";
-    const int titleWidth = c.textWidth(bandsTitle, kFontArialBold, 13);
+    const int titleWidth = c.textWidth(bandsTitle, kFontBold, 13);
     const CBounds solo = pl::switchBounds(pl::kSolo);
     c.label(bandsTitle,
             CBounds(bands.right - titleWidth - 2, solo.top - 2, bands.right, solo.bottom + 1),
-            kFontArialBold, 13, palette::kLabel, 2);
+            kFontBold, 13, palette::kLabel, 2);
     CPainter& p = c.painter();
     p.setLineColour(palette::kAccent);
     const int ruleY = (solo.top + solo.bottom) / 2;
-    p.moveTo(CPos(solo.right + 10 + c.textWidth("Solo", kFontArialBold, 0), ruleY));
+    p.moveTo(CPos(solo.right + 10 + c.textWidth("Solo", kFontBold, 0), ruleY));
     p.lineTo(CPos(bands.right - titleWidth - 10, ruleY));
     drawBezel(c, bands);
 
     // Mode and soft clip below.
     c.label("Mode", CBounds(pl::kComplex.x - 2, pl::kComplex.y - 17, 160, pl::kComplex.y - 3),
-            kFontArialBold, 13, palette::kLabel, 0);
+            kFontBold, 13, palette::kLabel, 0);
     drawSwitchPlace(c, pl::kComplex, "Complex");
     drawSwitchPlace(c, pl::kClassic, "Classic");
     drawSwitchPlace(c, pl::kSoftClip, "SoftClip");
@@ -240,9 +248,8 @@ void drawAboutPicture(CArtCanvas& c) {
     p.setLineColour(palette::kAccent);
     p.outlineBox(CBounds(10, 10, w - 11, h - 11));
     drawEmblem(c, 120.0f, 132.0f, 70.0f);
-    c.label("Compressor Demo", CBounds(230, 62, w - 20, 100), kFontArialBold, 30, palette::kLabel,
-            0);
-    c.label("Version " COMPRESSOR_VERSION, CBounds(232, 102, w - 20, 122), kFontArial14, 0,
+    c.label("Compressor Demo", CBounds(230, 62, w - 20, 100), kFontBold, 30, palette::kLabel, 0);
+    c.label("Version " COMPRESSOR_VERSION, CBounds(232, 102, w - 20, 122), kFontMedium, 0,
             palette::kAccentBright, 0);
     const char* lines[] = {
         "A five-band dynamics compressor that you",
@@ -253,10 +260,10 @@ void drawAboutPicture(CArtCanvas& c) {
     };
     int y = 140;
     for (const char* line : lines) {
-        c.label(line, CBounds(232, y, w - 20, y + 18), kFontArial14, 0, palette::kLabelDim, 0);
+        c.label(line, CBounds(232, y, w - 20, y + 18), kFontMedium, 0, palette::kLabelDim, 0);
         y += 19;
     }
-    c.label("Click anywhere to close", CBounds(0, h - 40, w, h - 22), kFontArial12, 0,
+    c.label("Click anywhere to close", CBounds(0, h - 40, w, h - 22), kFontNormal, 0,
             palette::kLabelDim, 1);
 }
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "guarded_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 using dsp::CBandCompressor;
 using dsp_test::sameBits;

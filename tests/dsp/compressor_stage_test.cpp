@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "guarded_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 using dsp::CCompressorStage;
 using dsp_test::GuardedBuffer;

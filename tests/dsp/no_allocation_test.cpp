@@ -2,63 +2,18 @@
 // global allocation functions of this test program count while armed.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "dsp/band_compressor.h"
 #include "dsp/curve_table.h"
 #include "dsp/ring_buffer.h"
 #include "dsp/soft_clip.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<int> g_allocations{0};
-
-void* countedAllocation(std::size_t size) {
-    if (g_armed.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return countedAllocation(size); }
-void* operator new[](std::size_t size) { return countedAllocation(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
-class Armed {
-public:
-    Armed() {
-        g_allocations = 0;
-        g_armed = true;
-    }
-    ~Armed() { g_armed = false; }
-    int count() const { return g_allocations.load(); }
-};
+// Counts while it lives.
+using Armed = testalloc::CCountingScope;
 
 TEST(NoAllocation, PerBlockOperations) {
     std::vector<float> left(1764, 0.3f), right(1764, -0.7f);

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "guarded_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 using dsp::CRingBuffer;
 using dsp_test::GuardedBuffer;

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "guarded_buffer.h"
+#include "tests/support/guarded_buffer.h"
 
 using dsp::CSoftClip;
 using dsp_test::GuardedBuffer;

@@ -7,7 +7,7 @@
 
 #include "dsp/band_splitter.h"
 #include "dsp/curve_table.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ TEST(BandSplitter, StartsWithLogarithmicBordersAndClampsNewOnes) {
         float kept;
     } cases[] = {{30000.0f, 22050.0f}, {5.0f, 20.0f}, {1000.0f, 1000.0f}, {NAN, 22050.0f}};
     for (const auto& c : cases) {
-        s.setBorder(c.asked, 1);
+        s.setBorder(dsp::Hertz{c.asked}, 1);
         EXPECT_EQ(s.upperBorder(0), c.kept) << c.asked;
         EXPECT_EQ(s.lowerBorder(1), c.kept);
     }
     // Border numbers outside 1 .. N - 1 are ignored.
-    s.setBorder(500.0f, 0);
-    s.setBorder(500.0f, 3);
+    s.setBorder(dsp::Hertz{500.0f}, 0);
+    s.setBorder(dsp::Hertz{500.0f}, 3);
     EXPECT_EQ(s.lowerBorder(0), 20.0f);
     EXPECT_EQ(s.upperBorder(2), 22050.0f);
 }
@@ -49,8 +49,8 @@ TEST(BandSplitter, SoloAndLevelsOnlyForExistingBands) {
     s.setSolo(-1);
     EXPECT_FALSE(s.soloOn());
     EXPECT_EQ(s.bandLevel(4), 0.0f);
-    s.setBandGain(6.0f, 7);  // ignored
-    s.setBandGain(-6.0f, 2);
+    s.setBandGain(dsp::Decibels{6.0f}, 7);  // ignored
+    s.setBandGain(dsp::Decibels{-6.0f}, 2);
     EXPECT_NEAR(s.bandGain(2), 0.501187f, 1e-6f);
     EXPECT_EQ(s.bandGain(0), 1.0f);
 }
@@ -75,7 +75,7 @@ TEST(BandSplitter, BandsSumToTheDelayedInput) {
         for (const auto& set : borders) {
             SCOPED_TRACE(testing::Message() << n << " bands, first border " << set[0]);
             CBandSplitter s(kRate, 2, block, n, 4);
-            for (int k = 1; k < n; ++k) s.setBorder(set[k - 1], k);
+            for (int k = 1; k < n; ++k) s.setBorder(dsp::Hertz{set[k - 1]}, k);
             const int delay = s.currentLatency();
             std::vector<float> all[2] = {noise(8 * block, 1), noise(8 * block, 2)};
             std::vector<float> res[2];
@@ -109,9 +109,9 @@ TEST(BandSplitter, SoloBandsAddUpToTheWhole) {
     std::vector<float> whole;
     for (int b = -1; b < n; ++b) {
         CBandSplitter s(kRate, 1, block, n, 4);
-        s.setBorder(150, 1);
-        s.setBorder(1500, 2);
-        s.setBorder(6000, 3);
+        s.setBorder(dsp::Hertz{150}, 1);
+        s.setBorder(dsp::Hertz{1500}, 2);
+        s.setBorder(dsp::Hertz{6000}, 3);
         s.setSolo(b);
         Buffers in(1, block), out(1, block);
         for (int rep = 0; rep < 3; ++rep) {
@@ -144,10 +144,11 @@ TEST(BandSplitter, FastPathMatchesReference) {
                 CBandSplitter ref(48000, channels, block, n, 4);
                 CBandSplitter fast(48000, channels, block, n, 4);
                 for (CBandSplitter* s : {&ref, &fast}) {
-                    for (int k = 1; k < n; ++k) s->setBorder(200.0f * static_cast<float>(k * k), k);
+                    for (int k = 1; k < n; ++k)
+                        s->setBorder(dsp::Hertz{200.0f * static_cast<float>(k * k)}, k);
                     for (int b = 0; b < n; ++b) {
                         s->setBandCurve(table.values(), b);
-                        s->setBandGain(static_cast<float>(3 * b - 4), b);
+                        s->setBandGain(dsp::Decibels{static_cast<float>(3 * b - 4)}, b);
                     }
                     s->setMode(1.0f);
                 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using enginetest::noise;
 // What the effect does after creating an engine.
 void setUp(CDynamicsEngine& e, CTestParams& p) {
     e.resume();
-    e.rebuildBands(&p, dsp::kParamBands);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     e.applyParameters(&p);
 }
 
@@ -83,9 +83,9 @@ TEST(DynamicsEngine, LatencyIsTheSameForEveryBandCountAndMode) {
         setUp(e, p);
         for (int bands = 1; bands <= 5; ++bands) {
             for (float mode : {0.0f, 1.0f}) {
-                p.set(dsp::kParamBands, static_cast<float>(bands));
-                p.set(dsp::kParamType, mode);
-                e.rebuildBands(&p, dsp::kParamBands);
+                p.set(kParamBands, static_cast<float>(bands));
+                p.set(kParamType, mode);
+                e.rebuildBands(&p, dsp::EngineValue::kBandCount);
                 e.applyParameters(&p);
                 EXPECT_EQ(e.bandCount(), bands);
                 EXPECT_EQ(e.getLatency(), c.latency);
@@ -111,9 +111,9 @@ TEST(DynamicsEngine, FlatCurvesGiveTheInputDelayedByTheLatency) {
                              << bands << " bands, border1 " << set[0] << ", mode " << mode);
                 CDynamicsEngine e(block, 2, 44100.0, 2);
                 CTestParams p;
-                p.set(dsp::kParamBands, static_cast<float>(bands));
-                p.set(dsp::kParamType, mode);
-                for (int k = 0; k < 4; ++k) p.set(dsp::kParamBorder1 + k, set[k]);
+                p.set(kParamBands, static_cast<float>(bands));
+                p.set(kParamType, mode);
+                for (int k = 0; k < 4; ++k) p.set(kParamBorder1 + k, set[k]);
                 setUp(e, p);
                 const std::vector<std::vector<float>> in = {noise(6 * block, 11),
                                                             noise(6 * block, 12)};
@@ -161,13 +161,13 @@ TEST(DynamicsEngine, SoloBandsSumToTheWhole) {
     auto run = [&](int soloBand) {
         CDynamicsEngine e(block, 2, 44100.0, 2);
         CTestParams p;
-        p.set(dsp::kParamBands, bands);
+        p.set(kParamBands, bands);
         p.setAllCurves(enginetest::compressingCurve());
-        p.set(dsp::kParamBandGain1 + 1, 6.0f);
-        p.set(dsp::kParamBorder1 + 2, 12.5f);
+        p.set(kParamBandGain1 + 1, 6.0f);
+        p.set(kParamBorder1 + 2, 12.5f);
         if (soloBand >= 0) {
-            p.set(dsp::kParamSolo, 1.0f);
-            p.set(dsp::kParamActBand, static_cast<float>(soloBand));
+            p.set(kParamSolo, 1.0f);
+            p.set(kParamActBand, static_cast<float>(soloBand));
         }
         setUp(e, p);
         return runSignal(e, p, in, block);
@@ -198,25 +198,25 @@ TEST(DynamicsEngine, AppliesParametersInTheirUnits) {
     EXPECT_EQ(p.changeMask(), 0u);
     EXPECT_EQ(p.suspendCount(), 0);
 
-    p.set(dsp::kParamGain, 12.0f);
-    p.set(dsp::kParamBorder1, 10.0f);
-    p.set(dsp::kParamBandGain1 + 2, -6.0f);
+    p.set(kParamGain, 12.0f);
+    p.set(kParamBorder1, 10.0f);
+    p.set(kParamBandGain1 + 2, -6.0f);
     e.applyParameters(&p);
     EXPECT_NEAR(e.outputGain(), 3.98107f, 1e-4f);
     EXPECT_EQ(e.splitter().upperBorder(0), 1024.0f);
     EXPECT_NEAR(e.splitter().bandGain(2), 0.501187f, 1e-6f);
 
     // Active band 4 with three bands: accepted, but solo then sums all bands.
-    p.set(dsp::kParamSolo, 1.0f);
-    p.set(dsp::kParamActBand, 4.0f);
+    p.set(kParamSolo, 1.0f);
+    p.set(kParamActBand, 4.0f);
     e.applyParameters(&p);
     EXPECT_EQ(e.activeBand(), 4);
     EXPECT_TRUE(e.solo());
     EXPECT_FALSE(e.splitter().soloOn());
-    p.set(dsp::kParamActBand, 2.0f);
+    p.set(kParamActBand, 2.0f);
     e.applyParameters(&p);
     EXPECT_EQ(e.splitter().soloBand(), 2);
-    p.set(dsp::kParamSolo, 0.0f);
+    p.set(kParamSolo, 0.0f);
     e.applyParameters(&p);
     EXPECT_EQ(e.splitter().soloBand(), -1);
 
@@ -224,10 +224,9 @@ TEST(DynamicsEngine, AppliesParametersInTheirUnits) {
     const struct {
         int index;
         float value;
-    } ignored[] = {{dsp::kParamActBand, 5.0f},  {dsp::kParamActBand, -1.0f},
-                   {dsp::kParamActBand, NAN},   {dsp::kParamGain, NAN},
-                   {dsp::kParamGain, INFINITY}, {dsp::kParamBands, 0.0f},
-                   {dsp::kParamBands, NAN},     {dsp::kParamBorder1, NAN}};
+    } ignored[] = {{kParamActBand, 5.0f}, {kParamActBand, -1.0f}, {kParamActBand, NAN},
+                   {kParamGain, NAN},     {kParamGain, INFINITY}, {kParamBands, 0.0f},
+                   {kParamBands, NAN},    {kParamBorder1, NAN}};
     for (const auto& c : ignored) {
         p.set(c.index, c.value);
         e.applyParameters(&p);
@@ -237,8 +236,8 @@ TEST(DynamicsEngine, AppliesParametersInTheirUnits) {
         EXPECT_EQ(e.splitter().upperBorder(0), 1024.0f);
     }
 
-    p.set(dsp::kParamLimiter, 1.0f);
-    p.set(dsp::kParamType, 0.0f);
+    p.set(kParamLimiter, 1.0f);
+    p.set(kParamType, 0.0f);
     e.applyParameters(&p);
     EXPECT_TRUE(e.softClipOn());
     EXPECT_EQ(e.mode(), 0);
@@ -248,18 +247,18 @@ TEST(DynamicsEngine, AppliesParametersInTheirUnits) {
 TEST(DynamicsEngine, RebuildsOnlyForANewBandCountAndReappliesEverything) {
     CDynamicsEngine e(1024, 2, 44100.0, 2);
     CTestParams p;
-    p.set(dsp::kParamBandGain1 + 4, 3.0f);
-    p.set(dsp::kParamBorder1 + 3, 12.0f);
+    p.set(kParamBandGain1 + 4, 3.0f);
+    p.set(kParamBorder1 + 3, 12.0f);
     setUp(e, p);
     const dsp::CBandSplitter* before = &e.splitter();
-    p.set(dsp::kParamBands, 3.0f);
-    e.rebuildBands(&p, dsp::kParamBands);
+    p.set(kParamBands, 3.0f);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     EXPECT_EQ(&e.splitter(), before);
-    e.rebuildBands(&p, 9);  // only index 8 rebuilds
-    e.rebuildBands(nullptr, 8);
+    e.rebuildBands(&p, dsp::EngineValue::kBorder);  // only the band count rebuilds
+    e.rebuildBands(nullptr, dsp::EngineValue::kBandCount);
 
-    p.set(dsp::kParamBands, 5.0f);
-    e.rebuildBands(&p, dsp::kParamBands);
+    p.set(kParamBands, 5.0f);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     EXPECT_EQ(e.bandCount(), 5);
     EXPECT_EQ(e.splitter().bandCount(), 5);
     EXPECT_NEAR(e.splitter().bandGain(4), 1.41254f, 1e-5f);  // re-applied
@@ -270,10 +269,10 @@ TEST(DynamicsEngine, RebuildsOnlyForANewBandCountAndReappliesEverything) {
     EXPECT_EQ(e.updateGuard(), 0);
 
     // From the audio thread's parameter pass as well.
-    p.set(dsp::kParamBands, 2.0f);
+    p.set(kParamBands, 2.0f);
     e.applyParameters(&p);
     EXPECT_EQ(e.bandCount(), 2);
-    p.set(dsp::kParamBands, 9.0f);  // more than five: five
+    p.set(kParamBands, 9.0f);  // more than five: five
     e.applyParameters(&p);
     EXPECT_EQ(e.bandCount(), 5);
 }
@@ -289,7 +288,7 @@ TEST(DynamicsEngine, RejectedCurveRecordReusesThePreviousTable) {
                                    {{0.0f, 1.0f}, {0.0f, 1.0f}, 33},
                                    enginetest::flatCurve()};
     p.setCurves(curves);
-    p.set(dsp::kParamBands, 4.0f);
+    p.set(kParamBands, 4.0f);
     setUp(e, p);
     const float* t0 = e.splitter().compressor(0).curve();
     const float* t1 = e.splitter().compressor(1).curve();
@@ -306,12 +305,12 @@ TEST(DynamicsEngine, RejectedCurveRecordReusesThePreviousTable) {
 class CTornOnceParams : public CTestParams {
 public:
     bool tearNext = false;
-    bool takeData(int index, void* target, int size) override {
+    bool takeData(dsp::EngineValue what, void* target, int size) override {
         if (tearNext) {
             tearNext = false;
             return false;  // the change bit was never cleared
         }
-        return CTestParams::takeData(index, target, size);
+        return CTestParams::takeData(what, target, size);
     }
 };
 
@@ -323,10 +322,10 @@ TEST(DynamicsEngine, TornCurveCopyIsNeverApplied) {
     p.tearNext = true;
     e.applyParameters(&p);
     EXPECT_EQ(e.splitter().compressor(0).curve()[255], 1.0f);
-    EXPECT_TRUE(p.isChanged(dsp::kParamCurves));
+    EXPECT_TRUE(p.isChanged(kParamCurves));
     e.applyParameters(&p);
     EXPECT_LT(e.splitter().compressor(0).curve()[255], 0.5f);
-    EXPECT_FALSE(p.isChanged(dsp::kParamCurves));
+    EXPECT_FALSE(p.isChanged(kParamCurves));
 }
 
 // A params set that runs a callback while the engine's splitter swap is
@@ -362,13 +361,13 @@ TEST(DynamicsEngine, BlockMeetingAPendingSwapPassesThrough) {
         for (int i = 0; i < block; ++i)
             ASSERT_EQ(acc[1][static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i)] + 0.5f);
         // Parameters wait for the next block; the meter has no value.
-        p.set(dsp::kParamGain, 6.0f);
+        p.set(kParamGain, 6.0f);
         e.applyParameters(&p);
         e.updateMeter(&p);
-        EXPECT_EQ(p.value(dsp::kParamPeak), -1.0f);
+        EXPECT_EQ(p.value(kParamPeak), -1.0f);
     };
-    p.set(dsp::kParamBands, 5.0f);
-    e.rebuildBands(&p, dsp::kParamBands);
+    p.set(kParamBands, 5.0f);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     ASSERT_TRUE(ran);
     EXPECT_EQ(e.updateGuard(), 0);
     p.duringSwap = nullptr;
@@ -382,16 +381,16 @@ TEST(DynamicsEngine, MeterOnlyWhileRunning) {
     const int block = 1024;
     CDynamicsEngine e(block, 2, 44100.0, 2);
     CTestParams p;
-    e.rebuildBands(&p, dsp::kParamBands);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     e.applyParameters(&p);
     Buffers in(2, block, 0.5f), out(2, block);
     runBlock(e, p, in.cp(), out.p(), block);
-    EXPECT_EQ(p.value(dsp::kParamPeak), -1.0f);  // before resume
+    EXPECT_EQ(p.value(kParamPeak), -1.0f);  // before resume
     e.resume();
     float last = -1.0f;
     for (int b = 0; b < 12; ++b) {
         runBlock(e, p, in.cp(), out.p(), block);
-        const float v = p.value(dsp::kParamPeak);
+        const float v = p.value(kParamPeak);
         ASSERT_TRUE(std::isfinite(v));
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v - std::max(last, 0.0f), dsp::CDynamicsEngine::kMeterRise + 1e-6f);
@@ -400,7 +399,7 @@ TEST(DynamicsEngine, MeterOnlyWhileRunning) {
     EXPECT_GT(last, 0.0f);
     e.suspend();
     runBlock(e, p, in.cp(), out.p(), block);
-    EXPECT_EQ(p.value(dsp::kParamPeak), -1.0f);
+    EXPECT_EQ(p.value(kParamPeak), -1.0f);
 }
 
 TEST(MeterShaping, DelayByFourAndSlewLimits) {
@@ -446,8 +445,8 @@ TEST(DynamicsEngine, LongBlocksArePiecedWithOneBand) {
     const int block = 300;
     CDynamicsEngine whole(block, 1, 44100.0, 1), pieces(block, 1, 44100.0, 1);
     CTestParams p, q;
-    p.set(dsp::kParamBands, 1.0f);
-    q.set(dsp::kParamBands, 1.0f);
+    p.set(kParamBands, 1.0f);
+    q.set(kParamBands, 1.0f);
     p.setAllCurves(enginetest::compressingCurve());
     q.setAllCurves(enginetest::compressingCurve());
     setUp(whole, p);
@@ -489,11 +488,11 @@ TEST(DynamicsEngine, BandCountChangedWhileAudioRuns) {
     });
     const float counts[] = {5, 1, 4, 2, 3, 5, 5, 2, 1, 3};
     for (float n : counts) {
-        p.set(dsp::kParamBands, n);
-        e.rebuildBands(&p, dsp::kParamBands);  // as the effect's setParameter does
+        p.set(kParamBands, n);
+        e.rebuildBands(&p, dsp::EngineValue::kBandCount);  // as the effect's setParameter does
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    p.set(dsp::kParamBands, 4.0f);  // left to the audio thread's own pass
+    p.set(kParamBands, 4.0f);  // left to the audio thread's own pass
     while (blocks.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const int seen = blocks.load();
     while (blocks.load() < seen + 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));

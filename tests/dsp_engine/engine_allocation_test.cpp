@@ -4,46 +4,18 @@
 // rebuilds the splitter, is the one that allocates.
 #include <gtest/gtest.h>
 
-// The replaced operators below pair malloc with free; gcc cannot see that
-// and warns wherever a new meets a delete.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (size == 0) size = 1;
-    return std::malloc(size);
-}
+std::atomic<bool>& g_counting = testalloc::counting;
+std::atomic<long>& g_allocations = testalloc::allocations;
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = countedAlloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return countedAlloc(size);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,9 +26,9 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
     for (int frames : {1024, 1764}) {
         dsp::CDynamicsEngine e(frames, 2, 44100.0, 2);
         CTestParams p;
-        p.set(dsp::kParamBands, 5.0f);
+        p.set(kParamBands, 5.0f);
         e.resume();
-        e.rebuildBands(&p, dsp::kParamBands);
+        e.rebuildBands(&p, dsp::EngineValue::kBandCount);
         e.applyParameters(&p);
         Buffers in(2, frames, 0.3f), out(2, frames);
         const enginetest::Curve squeeze = enginetest::compressingCurve();
@@ -66,13 +38,13 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
         g_counting.store(true);
         for (int b = 0; b < 40; ++b) {
             switch (b % 8) {
-                case 0: p.set(dsp::kParamGain, static_cast<float>(b % 5) - 2.0f); break;
-                case 1: p.set(dsp::kParamBandGain1 + b % 5, 3.0f); break;
-                case 2: p.set(dsp::kParamBorder1 + b % 4, 6.0f + static_cast<float>(b % 9)); break;
-                case 3: p.set(dsp::kParamType, static_cast<float>(b % 2)); break;
-                case 4: p.set(dsp::kParamSolo, static_cast<float>(b % 2)); break;
-                case 5: p.set(dsp::kParamActBand, static_cast<float>(b % 5)); break;
-                case 6: p.set(dsp::kParamLimiter, static_cast<float>(b % 2)); break;
+                case 0: p.set(kParamGain, static_cast<float>(b % 5) - 2.0f); break;
+                case 1: p.set(kParamBandGain1 + b % 5, 3.0f); break;
+                case 2: p.set(kParamBorder1 + b % 4, 6.0f + static_cast<float>(b % 9)); break;
+                case 3: p.set(kParamType, static_cast<float>(b % 2)); break;
+                case 4: p.set(kParamSolo, static_cast<float>(b % 2)); break;
+                case 5: p.set(kParamActBand, static_cast<float>(b % 5)); break;
+                case 6: p.set(kParamLimiter, static_cast<float>(b % 2)); break;
                 default: p.setAllCurves((b / 8) % 2 ? squeeze : flat); break;
             }
             e.applyParameters(&p);
@@ -85,7 +57,7 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
         // The counter does see allocations: a new band count rebuilds.
         g_allocations.store(0);
         g_counting.store(true);
-        p.set(dsp::kParamBands, 2.0f);
+        p.set(kParamBands, 2.0f);
         e.applyParameters(&p);
         g_counting.store(false);
         EXPECT_GT(g_allocations.load(), 0);

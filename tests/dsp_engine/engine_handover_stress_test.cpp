@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "dsp/dynamics_engine.h"
-#include "engine_test_support.h"
+#include "tests/support/engine_test_support.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
     dsp::CDynamicsEngine e(block, 2, 48000.0, 2);
     CTestParams p;
     e.resume();
-    e.rebuildBands(&p, dsp::kParamBands);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     e.applyParameters(&p);
 
     std::atomic<bool> done{false};
@@ -54,34 +54,34 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
         const int what = static_cast<int>(rng() % 9);
         switch (what) {
             case 0:  // "Bands", as the effect's setParameter does it
-                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
-                e.rebuildBands(&p, dsp::kParamBands);
+                p.set(kParamBands, static_cast<float>(1 + rng() % 5));
+                e.rebuildBands(&p, dsp::EngineValue::kBandCount);
                 break;
             case 1:  // "Bands" left to the audio thread's own pass
-                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
+                p.set(kParamBands, static_cast<float>(1 + rng() % 5));
                 break;
             case 2:
-                p.set(dsp::kParamBorder1 + static_cast<int>(rng() % 4),
+                p.set(kParamBorder1 + static_cast<int>(rng() % 4),
                       4.0f + static_cast<float>(rng() % 121) * 0.1f);
                 break;
             case 3:
-                p.set(dsp::kParamBandGain1 + static_cast<int>(rng() % 5),
+                p.set(kParamBandGain1 + static_cast<int>(rng() % 5),
                       static_cast<float>(rng() % 25) - 12.0f);
-                p.set(dsp::kParamGain, static_cast<float>(rng() % 25) - 12.0f);
+                p.set(kParamGain, static_cast<float>(rng() % 25) - 12.0f);
                 break;
             case 4:
-                p.set(dsp::kParamType, static_cast<float>(rng() % 2));
-                p.set(dsp::kParamSolo, static_cast<float>(rng() % 2));
-                p.set(dsp::kParamActBand, static_cast<float>(rng() % 5));
-                p.set(dsp::kParamLimiter, static_cast<float>(rng() % 2));
+                p.set(kParamType, static_cast<float>(rng() % 2));
+                p.set(kParamSolo, static_cast<float>(rng() % 2));
+                p.set(kParamActBand, static_cast<float>(rng() % 5));
+                p.set(kParamLimiter, static_cast<float>(rng() % 2));
                 break;
             case 5:  // curve import
                 p.setAllCurves(curves[rng() % 2]);
                 break;
             case 6: {  // a whole program: every value under the suspend counter
                 p.raiseSuspend();
-                for (int i = 0; i <= dsp::kParamLimiter; ++i) p.set(i, p.value(i));
-                p.set(dsp::kParamBands, static_cast<float>(1 + rng() % 5));
+                for (int i = 0; i <= kParamLimiter; ++i) p.set(i, p.value(i));
+                p.set(kParamBands, static_cast<float>(1 + rng() % 5));
                 p.setAllCurves(curves[rng() % 2]);
                 p.lowerSuspend();
                 break;
@@ -103,9 +103,9 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
     EXPECT_EQ(e.updateGuard(), 0);
     EXPECT_EQ(p.suspendCount(), 0);
     // The last band count reaches the engine at the next pass.
-    p.set(dsp::kParamBands, 3.0f);
+    p.set(kParamBands, 3.0f);
     e.applyParameters(&p);
-    e.rebuildBands(&p, dsp::kParamBands);
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     EXPECT_EQ(e.bandCount(), 3);
     EXPECT_EQ(e.getLatency(), e.splitter().currentLatency() + e.compensationDelay().delay());
 }

@@ -24,6 +24,7 @@
 #include "effect/factory_presets.h"
 #include "effect/param_set.h"
 #include "effect/program_chunk.h"
+#include "tests/support/guarded_buffer.h"
 
 namespace {
 
@@ -459,29 +460,8 @@ TEST_F(CompressorHost, ExportAfterAPresetGivesThePresetBack) {
 
 // --- processing -------------------------------------------------------------------------
 
-// Stereo buffers with guard values around every channel.
-struct Buffers {
-    static constexpr int kGuard = 16;
-    static constexpr float kGuardValue = 12345.0f;
-    Buffers(int channels, int frames)
-        : frames(frames),
-          storage(static_cast<size_t>(channels) * (frames + 2 * kGuard), kGuardValue) {
-        for (int c = 0; c < channels; ++c) {
-            float* p = &storage[static_cast<size_t>(c) * (frames + 2 * kGuard) + kGuard];
-            std::fill(p, p + frames, 0.0f);
-            ptrs.push_back(p);
-        }
-    }
-    bool guardsIntact() const {
-        for (float* p : ptrs)
-            for (int i = 1; i <= kGuard; ++i)
-                if (p[-i] != kGuardValue || p[frames - 1 + i] != kGuardValue) return false;
-        return true;
-    }
-    int frames;
-    std::vector<float> storage;
-    std::vector<float*> ptrs;
-};
+// Buffers with guard values around every channel.
+using Buffers = dsp_test::GuardedChannels;
 
 float testSignal(int channel, long n) {
     return 0.3f * std::sin(0.01f * static_cast<float>(n) * (channel + 1)) +

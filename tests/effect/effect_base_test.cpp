@@ -144,7 +144,7 @@ TEST_F(EffectBase, SettersReachTheDescriptorAndFields) {
     EXPECT_EQ(effect->getSampleRate(), 96000.0f);
 
     EXPECT_EQ(op(35), 0);
-    effect->setFlag0100(true);
+    effect->setKindTwo(true);
     EXPECT_EQ(op(35), 2);
 }
 

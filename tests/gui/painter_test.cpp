@@ -191,7 +191,7 @@ TEST(Painter, TextAlignmentVerticalCentringAndClipping) {
     for (Case k : {Case{0, "left"}, Case{1, "centre"}, Case{2, "right"}, Case{7, "other"}}) {
         Canvas c;
         CPainter p(nullptr, &c.context, nullptr);
-        p.selectFont(kFontArial12, 0);
+        p.selectFont(kFontNormal, 0);
         p.setTextColour(kWhite);
         p.drawText("Mid", box, false, k.align);
         CBounds ink = c.inked();
@@ -216,7 +216,7 @@ TEST(Painter, TextAlignmentVerticalCentringAndClipping) {
     // Clipped to the rectangle: a long text in a narrow box stays inside.
     Canvas c;
     CPainter p(nullptr, &c.context, nullptr);
-    p.selectFont(kFontArial18, 0);
+    p.selectFont(kFontLarge, 0);
     p.drawText("A rather long line of text", CBounds(10, 10, 30, 20), false, 1);
     CBounds ink = c.inked();
     EXPECT_GE(ink.left, 10);
@@ -230,7 +230,7 @@ TEST(Painter, OpaqueTextFillsItsCellWithThePaintColour) {
     CPainter p(nullptr, &c.context, nullptr);
     p.setPaintColour(kBlue);
     p.setTextColour(kWhite);
-    p.selectFont(kFontArial12, 0);
+    p.selectFont(kFontNormal, 0);
     p.drawText("W", CBounds(0, 0, 64, 48), true, 1);
     int blue = 0;
     for (int y = 0; y < 48; ++y)

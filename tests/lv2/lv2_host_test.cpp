@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "dsp/units.h"
 #include "effect/factory_presets.h"
 #include "effect/param_set.h"
 #include "effect/program_chunk.h"
@@ -133,10 +134,10 @@ TEST_F(PluginHostTest, SoundsExactlyLikeTheEffectInWholeBlocksOneBlockLater) {
                     {kParamGain, -2.5f},
                     {kParamBandGain1, 4.0f},
                     {kParamBandGain1 + 3, -6.0f},
-                    {kParamBorder1, float(std::log2(150.0))},
-                    {kParamBorder1 + 1, float(std::log2(900.0))},
-                    {kParamBorder1 + 2, float(std::log2(4000.0))},
-                    {kParamBorder1 + 3, float(std::log2(11000.0))},
+                    {kParamBorder1, dsp::toLog2Hertz(dsp::Hertz{150.0f}).value},
+                    {kParamBorder1 + 1, dsp::toLog2Hertz(dsp::Hertz{900.0f}).value},
+                    {kParamBorder1 + 2, dsp::toLog2Hertz(dsp::Hertz{4000.0f}).value},
+                    {kParamBorder1 + 3, dsp::toLog2Hertz(dsp::Hertz{11000.0f}).value},
                     {kParamLimiter, 1}};
     for (const auto& s : settings) host.setParameterValue(s.parameter, s.value);
     const std::int32_t block = CEffectHost::blockFramesFor(kRate);

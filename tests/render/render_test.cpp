@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,6 +98,28 @@ TEST_F(RenderTest, ExportedProgramsRenderLikeTheSettingsTheyCameFrom) {
     ASSERT_EQ(render({"--quiet", "--program", path("bare.prog"), in, path("from-bare.wav")}), 0)
         << log_;
     EXPECT_EQ(readFile(path("direct.wav")), readFile(path("from-bare.wav")));
+}
+
+// A border typed in hertz is that frequency in the engine (which designs the
+// crossover for 2^value truncated to whole hertz), also where the plain
+// log2 lands a hair low; a value typed as log2 is taken as it stands.
+TEST_F(RenderTest, BordersTypedInHertzAreThoseFrequencies) {
+    const std::string program = path("borders.prog");
+    ASSERT_EQ(render({"--set", "Border1=100Hz", "--set", "Border2=800Hz", "--set", "Border3=2.5kHz",
+                      "--set", "Border4=7.5", "--export-program", program}),
+              0)
+        << log_;
+    const testwav::Bytes chunk = readFile(program);
+    ASSERT_EQ(chunk.size(), 1424u);
+    const float expected[] = {100.0f, 800.0f, 2500.0f};
+    for (int k = 0; k < 3; ++k) {
+        float v;
+        std::memcpy(&v, chunk.data() + 28 + 4 * (2 + k), 4);  // units: ActBand, Bands, Border1..
+        EXPECT_EQ(std::floor(std::exp2(v)), expected[k]) << "Border" << k + 1;
+    }
+    float border4;
+    std::memcpy(&border4, chunk.data() + 28 + 4 * 5, 4);
+    EXPECT_EQ(border4, 7.5f);
 }
 
 TEST_F(RenderTest, RefusesBadInputWithoutWritingAnything) {

@@ -9,10 +9,13 @@
 
 #include "effect/compressor_effect.h"
 #include "effect/editor.h"
+#include "effect/param_set.h"
+#include "effect/program_chunk.h"
 
 namespace {
 constexpr std::int32_t kHostVersion = 1;
-}
+constexpr std::int32_t kMostParameters = 256;  // a bound for an effect that never says 0
+}  // namespace
 
 CEffectHost::CEffectHost() {
     EffectDescriptor* effect = createEffect(&CEffectHost::hostCallback);
@@ -24,6 +27,16 @@ CEffectHost::CEffectHost() {
     effect->user = this;
     effect_ = effect;
     dispatch(EFFECT_OPEN);
+    for (std::int32_t i = 0; i < kMostParameters; ++i) {
+        EffectParameterInfo info{};
+        if (dispatch(EFFECT_GET_PARAMETER_INFO, i, 0, &info) == 0) break;
+        info.name[sizeof info.name - 1] = 0;
+        info.label[sizeof info.label - 1] = 0;
+        info.meaning[sizeof info.meaning - 1] = 0;
+        if (info.textCount < 0 || info.textCount > EFFECT_PARAMETER_TEXTS) info.textCount = 0;
+        for (auto& text : info.texts) text[sizeof text - 1] = 0;
+        parameters_.push_back(info);
+    }
 }
 
 CEffectHost::~CEffectHost() {
@@ -86,7 +99,7 @@ std::string CEffectHost::parameterName(int index) const {
 
 int CEffectHost::findParameter(const std::string& name) const {
     if (name.empty()) return -1;
-    for (int i = 0; i < int(table_.count()); ++i)
+    for (int i = 0; i < int(parameters_.size()); ++i)
         if (strcasecmp(parameterName(i).c_str(), name.c_str()) == 0) return i;
     return -1;
 }
@@ -104,7 +117,10 @@ void CEffectHost::setParameterValue(int index, float value) {
 float CEffectHost::parameterValue(int index) const {
     if (!effect_) return 0.0f;
     const float v = effect_->getParameter(effect_, index);
-    return index < int(kHostParamCount) ? table_.denormalize(std::uint32_t(index), v) : v;
+    if (index < 0 || index >= int(parameters_.size()) || index >= effect_->parameterCount) return v;
+    // The parameter entries carry the host-visible parameters normalised.
+    const EffectParameterInfo& p = parameters_[std::size_t(index)];
+    return p.min + (p.max - p.min) * v;
 }
 
 std::int32_t CEffectHost::prepare(double sampleRate, std::int32_t blockSize, int channels) {

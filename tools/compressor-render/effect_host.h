@@ -1,17 +1,16 @@
 #pragma once
 // CEffectHost: the renderer's side of the effect interface. It creates the
 // compressor through its factory and drives it only through the descriptor,
-// like any host: settings by program chunks and parameter texts, then pins,
-// sample rate and block size, resume, and full blocks through the replacing
-// process entry.
+// like any host: it learns the parameters (names, units, kinds, ranges, value
+// texts) from the effect, sets them by program chunks and parameter texts,
+// then gives pins, sample rate and block size, resumes, and sends full blocks
+// through the replacing process entry.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "effect/effect_descriptor.h"
-#include "effect/param_set.h"
-#include "effect/program_chunk.h"
 
 class CEffectHost {
 public:
@@ -29,6 +28,9 @@ public:
     // The current program as a 1424-byte chunk (settings and name).
     std::vector<std::uint8_t> exportProgram();
 
+    // Every parameter the effect describes, by index (also those beyond the
+    // ones the host's parameter entries reach).
+    const std::vector<EffectParameterInfo>& parameters() const { return parameters_; }
     // Index of the parameter with this name (any case), -1 if there is none.
     int findParameter(const std::string& name) const;
     std::string parameterName(int index) const;
@@ -43,8 +45,6 @@ public:
     // end of the next block. The effect interface has no opcode for it, so
     // this goes to the effect's parameter set.
     float takeMeter();
-    // Names, ranges and units of the compressor's parameters.
-    const CParamSet& parameterTable() const { return table_; }
 
     // Suspends, tells the effect which pins are connected (channels of the file),
     // sets rate and block size, resumes. Returns the latency in frames.
@@ -72,7 +72,7 @@ private:
                           void* ptr = nullptr, float opt = 0.0f) const;
 
     EffectDescriptor* effect_ = nullptr;
-    CParamSet table_;  // a description only: the effect keeps its own values
+    std::vector<EffectParameterInfo> parameters_;
     int channels_ = 2;
     void (*idleHandler_)(void*) = nullptr;
     void* idleContext_ = nullptr;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "dsp/units.h"
 
-bool isBorder(int index) { return index >= int(kParamBorder1) && index < int(kParamBorder1) + 4; }
+namespace {
 
 // A decimal number that fills the whole text; ',' counts as the decimal point.
 bool parseNumber(std::string text, double& number) {
@@ -42,6 +42,22 @@ std::string formatNumber(double v) {
     return text;
 }
 
+// The value of an enumeration text (any case); false when it names none.
+bool enumerationValue(const EffectParameterInfo& p, const std::string& text, double& number) {
+    for (int t = 0; t < p.textCount; ++t) {
+        if (strcasecmp(text.c_str(), p.texts[t]) == 0) {
+            number = double(p.min) + double(p.step) * t;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isWholeNumbered(const EffectParameterInfo& p) {
+    return p.kind == EFFECT_PARAM_COUNT || p.kind == EFFECT_PARAM_ON_OFF ||
+           p.kind == EFFECT_PARAM_ENUMERATION;
+}
+
 }  // namespace
 
 bool parseParameterSetting(const CEffectHost& host, const std::string& setting, int& index,
@@ -54,21 +70,22 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
     const std::string name = trim(setting.substr(0, eq));
     const std::string text = trim(setting.substr(eq + 1));
     index = host.findParameter(name);
-    if (index < 0 || index == int(kParamCurves)) {
+    if (index < 0 || host.parameters()[std::size_t(index)].kind == EFFECT_PARAM_DATA) {
         error = "--set " + setting + ": no parameter named \"" + name + "\" (see --help)";
         return false;
     }
-    if (index == int(kParamPeak)) {
-        error = "--set " + setting + ": Peak is the meter, not a setting";
+    const EffectParameterInfo& p = host.parameters()[std::size_t(index)];
+    const std::string canonical = host.parameterName(index);
+    if (p.kind == EFFECT_PARAM_METER) {
+        error = "--set " + setting + ": " + canonical + " is the meter, not a setting";
         return false;
     }
-    const ParamRecord& record = host.parameterTable().record(std::uint32_t(index));
-    const std::string canonical = host.parameterName(index);
+    const bool frequencies = p.kind == EFFECT_PARAM_LOG2_HERTZ;
     double number = 0.0;
     std::string head;
     bool ok = false;
     double scale = 0.0;  // 0: not a frequency
-    if (isBorder(index)) {
+    if (frequencies) {
         if (endsWithNoCase(text, "khz", head))
             scale = 1000.0;
         else if (endsWithNoCase(text, "hz", head))
@@ -76,12 +93,11 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
     }
     if (scale > 0.0) {
         ok = parseNumber(head, number) && number > 0.0;
-        if (ok) number = std::log2(number * scale);
-    } else if (index == int(kParamType) && (strcasecmp(text.c_str(), "classic") == 0 ||
-                                            strcasecmp(text.c_str(), "complex") == 0)) {
-        number = strcasecmp(text.c_str(), "complex") == 0 ? 1.0 : 0.0;
+        // The stored value whose frequency is the one typed, to the hertz.
+        if (ok) number = dsp::toLog2Hertz(dsp::Hertz{float(number * scale)}).value;
+    } else if (p.kind == EFFECT_PARAM_ENUMERATION && enumerationValue(p, text, number)) {
         ok = true;
-    } else if (std::strcmp(record.label, "On/Off") == 0 &&
+    } else if (p.kind == EFFECT_PARAM_ON_OFF &&
                (strcasecmp(text.c_str(), "on") == 0 || strcasecmp(text.c_str(), "off") == 0)) {
         number = strcasecmp(text.c_str(), "on") == 0 ? 1.0 : 0.0;
         ok = true;
@@ -94,16 +110,16 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
     }
     // A little slack for values typed in Hz, which rarely land exactly on a range end.
     const double slack = 1e-6;
-    if (number < record.min - slack || number > record.max + slack) {
-        error = "--set " + setting + ": " + canonical + " runs from " + formatNumber(record.min) +
-                " to " + formatNumber(record.max) +
-                (isBorder(index) ? " (" + formatNumber(std::exp2(record.min)) + " Hz to " +
-                                       formatNumber(std::exp2(record.max)) + " Hz)"
-                                 : std::string(record.label[0] ? " " : "") + record.label);
+    if (number < p.min - slack || number > p.max + slack) {
+        error = "--set " + setting + ": " + canonical + " runs from " + formatNumber(p.min) +
+                " to " + formatNumber(p.max) +
+                (frequencies ? " (" + formatNumber(std::exp2(p.min)) + " Hz to " +
+                                   formatNumber(std::exp2(p.max)) + " Hz)"
+                             : std::string(p.label[0] ? " " : "") + p.label);
         return false;
     }
-    number = std::fmin(std::fmax(number, record.min), record.max);
-    if (record.step == 1.0f && number != std::floor(number)) {
+    number = std::fmin(std::fmax(number, p.min), p.max);
+    if (isWholeNumbered(p) && number != std::floor(number)) {
         error = "--set " + setting + ": " + canonical + " takes whole numbers";
         return false;
     }
@@ -113,21 +129,22 @@ bool parseParameterSetting(const CEffectHost& host, const std::string& setting, 
 
 std::string describeParameters(const CEffectHost& host) {
     std::string out;
-    const CParamSet& table = host.parameterTable();
-    for (int i = 0; i < int(table.count()); ++i) {
-        if (i == int(kParamCurves) || i == int(kParamPeak)) continue;
-        const ParamRecord& r = table.record(std::uint32_t(i));
-        char line[160];
-        std::string extra;
-        if (isBorder(i))
-            extra = "  log2 of the frequency in Hz, or a frequency: 800Hz, 2.5kHz";
-        else if (i == int(kParamType))
-            extra = "  0 Classic, 1 Complex";
-        else if (i == int(kParamActBand))
-            extra = "  the active band, 0-based";
-        std::snprintf(line, sizeof line, "    %-10s %6g .. %-6g %-7s default %g%s\n",
-                      host.parameterName(i).c_str(), double(r.min), double(r.max), r.label,
-                      double(r.defaultValue), extra.c_str());
+    const std::vector<EffectParameterInfo>& parameters = host.parameters();
+    for (int i = 0; i < int(parameters.size()); ++i) {
+        const EffectParameterInfo& p = parameters[std::size_t(i)];
+        if (p.kind == EFFECT_PARAM_DATA || p.kind == EFFECT_PARAM_METER) continue;
+        std::string extra = p.meaning;
+        if (p.kind == EFFECT_PARAM_LOG2_HERTZ) {
+            extra += " (log2 Hz, or 800Hz, 2.5kHz)";
+        } else if (p.kind == EFFECT_PARAM_ENUMERATION) {
+            for (int t = 0; t < p.textCount; ++t)
+                extra += (t == 0 ? ": " : ", ") + formatNumber(p.min + p.step * float(t)) + " " +
+                         p.texts[t];
+        }
+        char line[200];
+        std::snprintf(line, sizeof line, "    %-10s %4g .. %-3g %-7s default %-3g %s\n",
+                      host.parameterName(i).c_str(), double(p.min), double(p.max), p.label,
+                      double(p.defaultValue), extra.c_str());
         out += line;
     }
     return out;

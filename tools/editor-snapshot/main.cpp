@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "dsp/units.h"
 #include "editor/editor_installation.h"
+#include "effect/param_info.h"
 #include "gui/tick_source.h"
 #include "platform/backends/choose_backend.h"
 #include "platform/headless/headless.h"
@@ -396,7 +398,8 @@ int main(int argc, char** argv) {
         return rc;
     }
     // The meter value the engine would publish for a block at that level.
-    if (options.levelDb) host.setParameterValue(16, std::pow(10.0f, *options.levelDb / 20.0f));
+    if (options.levelDb)
+        host.setParameterValue(kParamPeak, dsp::linearGain(dsp::Decibels{*options.levelDb}));
 
     int result = 0;
     if (options.window) {

@@ -56,7 +56,7 @@ public:
         p.outlineBox(CBounds(l + 10, t + 110, l + 90, t + 150));
         for (int i = 0; i < 60; i += 3) p.setPixel(CPos(l + 100 + i, t + 110 + i / 3), kYellow);
 
-        p.selectFont(kFontArial12, 0);
+        p.selectFont(kFontNormal, 0);
         p.setTextColour(kWhite);
         p.setPaintColour(CRgb(90, 40, 120));
         p.drawText("left", CBounds(l + 10, t + 160, l + 190, t + 176), false, 0);
@@ -139,7 +139,7 @@ SnapshotPanel buildSnapshotPanel(platform::WindowHandle parent) {
     CPicture* readoutPic = new CPicture(kSnapReadout);
     auto* readout = new CValueDisplay(CBounds(130, 156, 183, 168), readoutPic, 0);
     readoutPic->forget();
-    readout->setFontId(kFontArial11);
+    readout->setFontId(kFontCompact);
     readout->setTextColour(CRgb(100, 255, 0));
     readout->setConverter(dbText);
     readout->setValue(0.5f);

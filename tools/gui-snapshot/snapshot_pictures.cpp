@@ -25,7 +25,7 @@ void keep(int id, const COffscreenPainter& off) {
 }
 
 void label(CPainter& p, const char* text, CBounds b, int align = 0) {
-    p.selectFont(kFontArialBold, 0);
+    p.selectFont(kFontBold, 0);
     p.setTextColour(CRgb(210, 220, 230));
     p.drawText(text, b, false, align);
 }
@@ -41,7 +41,7 @@ void drawBackground() {
     }
     p.setLineColour(CRgb(120, 130, 150));
     p.outlineBox(CBounds(2, 2, kSnapWidth - 3, kSnapHeight - 3));
-    p.selectFont(kFontArial18, 0);
+    p.selectFont(kFontLarge, 0);
     p.setTextColour(kWhite);
     p.drawText("Toolkit snapshot", CBounds(12, 6, 400, 32), false, 0);
 
@@ -66,7 +66,7 @@ void drawBackground() {
     p.setLineColour(CRgb(250, 200, 120));
     p.paintBox(CBounds(480, 270, 600, 300));
     p.outlineBox(CBounds(480, 270, 600, 300));
-    p.selectFont(kFontArialBold, 0);
+    p.selectFont(kFontBold, 0);
     p.setTextColour(kWhite);
     p.drawText("About", CBounds(480, 270, 600, 300), false, 1);
     keep(kSnapBackground, p);
@@ -93,10 +93,10 @@ void drawAbout() {
     p.setLineWidth(3);
     p.outlineBox(CBounds(2, 2, 417, 217));
     p.setLineWidth(1);
-    p.selectFont(kFontArial18, 0);
+    p.selectFont(kFontLarge, 0);
     p.setTextColour(CRgb(90, 60, 20));
     p.drawText("About this toolkit", CBounds(0, 14, 420, 44), false, 1);
-    p.selectFont(kFontArial12, 0);
+    p.selectFont(kFontNormal, 0);
     p.setTextColour(kBlack);
     p.drawText("Panels, widgets and pictures drawn in software.", CBounds(0, 60, 420, 80), false,
                1);

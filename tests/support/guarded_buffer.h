@@ -1,5 +1,10 @@
-// A sample buffer with guard values on both sides, to catch writes outside
-// the frames a block operation was given.
+// guarded_buffer.h: sample buffers with guard values on both sides, to
+// catch writes outside the frames a block operation was given.
+//
+//   GuardedBuffer    one channel
+//   GuardedChannels  several channels, with the channel pointers a block
+//                    operation takes
+//   sameBits         bitwise float equality
 #pragma once
 
 #include <cstring>
@@ -40,6 +45,36 @@ public:
 private:
     int m_frames;
     std::vector<float> m_storage;
+};
+
+// Channel c is a GuardedBuffer of its own; ptrs holds the channels' first
+// frames.
+class GuardedChannels {
+public:
+    GuardedChannels(int channels, int frames, float fill = 0.0f) : frames(frames) {
+        m_channels.reserve(static_cast<std::size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
+            m_channels.emplace_back(frames, fill);
+            ptrs.push_back(m_channels.back().data());
+        }
+    }
+    GuardedChannels(const GuardedChannels&) = delete;
+    GuardedChannels& operator=(const GuardedChannels&) = delete;
+
+    bool guardsIntact() const {
+        for (const GuardedBuffer& b : m_channels) {
+            if (!b.guardsIntact()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const int frames;
+    std::vector<float*> ptrs;
+
+private:
+    std::vector<GuardedBuffer> m_channels;
 };
 
 // Bitwise equality, so that NaN == NaN and -0 != +0 are told apart.

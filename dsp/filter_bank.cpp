@@ -1,10 +1,10 @@
-// band_splitter_filter_bank.cpp
+// filter_bank.cpp
 //   construction   borders, buffers, crossovers and delays
 //   process        fast form: no input copy, work buffers swapped, the last
 //                  high part written straight into the top band
 //   reference      the plain form, copy for copy
 //   summing, solo, borders
-#include "dsp/band_splitter_filter_bank.h"
+#include "dsp/filter_bank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +69,9 @@ void CFilterBank::reset() {
     std::fill(m_bandData.begin(), m_bandData.end(), 0.0f);
 }
 
-void CFilterBank::setBorder(float frequency, int border) {
+void CFilterBank::setBorder(Hertz requested, int border) {
     if (border < 1 || border >= m_bandCount) return;
+    float frequency = requested.value;
     const float nyquist = static_cast<float>(m_sampleRate) * 0.5f;
     if (!(frequency <= nyquist)) frequency = nyquist;  // also NaN
     if (frequency < kLowestBorder) frequency = kLowestBorder;

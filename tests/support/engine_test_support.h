@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "dsp/dynamics_engine_params.h"
+#include "effect/engine_value_param.h"
 
 namespace enginetest {
 
-inline constexpr int kParamCount = 17;
+inline constexpr int kParamCount = kCompressorParamCount;
 inline constexpr std::uint32_t kTrackMask = 0xFFFFu;  // 0..15; "Peak" is not tracked
 
 // One band's points, as a record lays them out.
@@ -60,12 +61,12 @@ public:
             m_data[static_cast<std::size_t>(w)].store(v, std::memory_order_relaxed);
         }
         m_sequence.fetch_add(1, std::memory_order_release);  // even: done
-        m_changed.fetch_or(1u << dsp::kParamCurves);
+        m_changed.fetch_or(1u << kParamCurves);
     }
     void setCurvesFrom(const Curve* curves, int stride) {
-        unsigned char blob[dsp::kCurveDataBytes] = {};
-        for (int b = 0; b < dsp::kCurveBandCount; ++b) {
-            unsigned char* rec = blob + b * dsp::kCurveRecordBytes;
+        unsigned char blob[dsp::kCurveBlobSize] = {};
+        for (int b = 0; b < dsp::kMaxBands; ++b) {
+            unsigned char* rec = blob + b * dsp::kBandCurveRecordSize;
             const Curve& c = curves[b * stride];
             std::memcpy(rec, c.x.data(), c.x.size() * 4);
             std::memcpy(rec + 128, c.y.data(), c.y.size() * 4);
@@ -79,16 +80,21 @@ public:
 
     // Engine side.
     bool anyChanged() const override { return m_changed.load() != 0; }
-    bool isChanged(int index) const override {
+    bool isChanged(dsp::EngineValue what, int slot) const override {
+        return isChanged(engineValueParam(what, slot));
+    }
+    bool isChanged(int index) const {
         return index >= 0 && index < kParamCount && (m_changed.load() & (1u << index)) != 0;
     }
-    float takeValue(int index) override {
+    float takeValue(dsp::EngineValue what, int slot) override {
+        const int index = engineValueParam(what, slot);
         if (index < 0 || index >= kParamCount) return 0.0f;
         m_changed.fetch_and(~(1u << index));
         return m_values[index].load();
     }
-    bool takeData(int index, void* target, int size) override {
-        if (index != dsp::kParamCurves || size > kWords * 4) return false;
+    bool takeData(dsp::EngineValue what, void* target, int size) override {
+        const int index = engineValueParam(what);
+        if (index != kParamCurves || size > kWords * 4) return false;
         const std::uint32_t bit = 1u << index;
         m_changed.fetch_and(~bit);
         const std::uint32_t before = m_sequence.load(std::memory_order_acquire);
@@ -108,7 +114,8 @@ public:
         std::memcpy(target, copy, static_cast<std::size_t>(size));
         return true;
     }
-    void setValue(int index, float value) override {
+    void setValue(dsp::EngineValue what, float value) override {
+        const int index = engineValueParam(what);
         if (index >= 0 && index < kParamCount) m_values[index].store(value);
     }
     void markAllChanged() override { m_changed.store(kTrackMask); }
@@ -122,7 +129,7 @@ public:
     int tornCopies() const { return m_tornCopies; }
 
 private:
-    static constexpr int kWords = dsp::kCurveDataBytes / 4;
+    static constexpr int kWords = dsp::kCurveBlobSize / 4;
     std::array<std::atomic<float>, kParamCount> m_values{};
     std::atomic<std::uint32_t> m_changed{0};
     std::atomic<int> m_suspend{0};

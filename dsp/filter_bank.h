@@ -1,4 +1,4 @@
-// band_splitter_filter_bank.h: CFilterBank, the separating and summing half
+// filter_bank.h: CFilterBank, the separating and summing half
 // of the band splitter.
 //
 // It divides each block into N = 1..5 bands with a cascade of zero-phase
@@ -22,14 +22,16 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/band_curve_record.h"
 #include "dsp/crossover.h"
 #include "dsp/ring_buffer.h"
+#include "dsp/units.h"
 
 namespace dsp {
 
 class CFilterBank {
 public:
-    static constexpr int kMaxBands = 5;
+    static constexpr int kMaxBands = dsp::kMaxBands;
     static constexpr float kLowestBorder = 20.0f;
 
     // bandCount is kept within 1 .. kMaxBands.
@@ -52,7 +54,7 @@ public:
 
     // Moves border k (1 .. N - 1), between band k - 1 and band k; the
     // frequency is kept within 20 Hz .. half the sample rate. Other k: nothing.
-    void setBorder(float frequency, int border);
+    void setBorder(Hertz frequency, int border);
     // -1 (or any band outside 0 .. N - 1) switches solo off.
     void setSolo(int band);
     void sumBands(const float* const* const* bands, float* const* out, int frames) const;
