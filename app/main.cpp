@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/demo_app.h"
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 #include "resources/embedded_resources.h"
 #if COMPRESSOR_DEMO_HAS_EDITOR
 #include "editor/editor_installation.h"

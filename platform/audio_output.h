@@ -9,7 +9,7 @@
 //
 // Outputs, by COMPRESSOR_DEMO_AUDIO:
 //   sdl (default)   the first output device through SDL2 (installed by the
-//                   program's backend choice, platform/backends)
+//                   program's backend choice, platform/backend_choice)
 //   null            paced by the clock, the sound is discarded
 //   capture:PATH    paced like a device; what was played goes to a 16-bit WAV
 //                   file whose header is complete after every buffer. The

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "platform/audio_output.h"
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 #include "platform/sdl/sdl_audio.h"
 #include "tests/audio_output/done_recorder.h"
 #include "tests/support/test_folder.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend.h"
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 
 namespace platform {
 namespace {

@@ -25,7 +25,7 @@
 #include "editor/editor_installation.h"
 #include "effect/param_info.h"
 #include "gui/tick_source.h"
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/message.h"

@@ -12,7 +12,7 @@
 #include "gui/painter.h"
 #include "gui/panel.h"
 #include "gui/popup_picture.h"
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 #include "platform/headless/headless.h"
 #include "platform/png_file.h"
 #include "platform/window.h"

@@ -1,4 +1,4 @@
-#include "platform/backends/choose_backend.h"
+#include "platform/backend_choice/backend_choice.h"
 
 #include <cstdlib>
 #include <cstring>
