@@ -1,7 +1,7 @@
 // run() allocates nothing: for any block size, for every control a host may
 // move (a new band count goes to the worker), for NaN and 0-frame runs.
-// Global operator new is replaced in this executable to count; the plugin
-// binary's allocations land here as well.
+// Global operator new is replaced in this executable to count (tests/support);
+// the plugin binary's allocations land here as well.
 #include <gtest/gtest.h>
 #include <lv2/worker/worker.h>
 
@@ -12,29 +12,7 @@
 #include <random>
 
 #include "tests/lv2/lv2_test_host.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -52,11 +30,12 @@ TEST(PluginAllocation, RunAllocatesNothing) {
     LV2_Feature scheduleFeature{LV2_WORKER__schedule, &schedule};
     const LV2_Feature* features[] = {world.features()[0], &scheduleFeature, nullptr};
 
-    g_counting = true;
+    testalloc::counting = true;
     lv2test::CInstance p(world, 44100.0, features);
-    g_counting = false;
+    testalloc::counting = false;
     ASSERT_TRUE(p.ok());
-    ASSERT_GT(g_allocations.load(), 0) << "the counter does not see the plugin's allocations";
+    ASSERT_GT(testalloc::allocations.load(), 0)
+        << "the counter does not see the plugin's allocations";
     p.connectAll();
     p.activate();
     lilv_instance_run(p.lilv(), 8192);
@@ -68,8 +47,8 @@ TEST(PluginAllocation, RunAllocatesNothing) {
     std::uniform_int_distribution<int> frames(0, 8192), pick(0, 7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
 
-    g_allocations = 0;
-    g_counting = true;
+    testalloc::allocations = 0;
+    testalloc::counting = true;
     for (int i = 0; i < 400; ++i) {
         switch (pick(random)) {
             case 0: p.set("Gain", -12.0f + 24.0f * unit(random)); break;
@@ -83,8 +62,8 @@ TEST(PluginAllocation, RunAllocatesNothing) {
         }
         lilv_instance_run(p.lilv(), std::uint32_t(frames(random)));
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    testalloc::counting = false;
+    EXPECT_EQ(testalloc::allocations.load(), 0);
     EXPECT_GT(scheduled, 0);
 }
 
