@@ -69,8 +69,8 @@ bool gIdleRan = false;
 // --- 2. construction, open, close --------------------------------------------
 
 CCompressorEditor::CCompressorEditor(CEffect* effect, CParamSet* paramSet)
-    : CPanelEditor(effect), paramSet_(paramSet), curves_(new BandCurveRecord[kCurveBands]) {
-    std::memset(curves_, 0, sizeof(BandCurveRecord) * kCurveBands);
+    : CPanelEditor(effect), paramSet_(paramSet), curves_(new BandCurveRecord[kBandCount]) {
+    std::memset(curves_, 0, sizeof(BandCurveRecord) * kBandCount);
 }
 
 CCompressorEditor::~CCompressorEditor() {

@@ -19,8 +19,7 @@
 // One band's characteristic: the record is the engine's (dsp/band_curve_record.h).
 using BandCurveRecord = dsp::BandCurveRecord;
 using dsp::kBandCurveRecordSize;
-using dsp::kCurveBlobSize;                      // five records: 1300
-inline constexpr int kCurveBands = kBandCount;  // records in the curve data, one per band
+using dsp::kCurveBlobSize;  // five records: 1300
 
 struct ProgramChunk {
     float normalized[kHostParamCount];            // parameters 0 to 6, normalised 0 to 1

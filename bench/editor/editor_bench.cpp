@@ -123,7 +123,7 @@ void BM_CurveDragStep(benchmark::State& state) {
         pump();
         state.PauseTiming();
         // Back to the straight line for the next round.
-        BandCurveRecord flat[kCurveBands] = {};
+        BandCurveRecord flat[kBandCount] = {};
         for (BandCurveRecord& r : flat) {
             r.x[1] = r.y[1] = 1.0f;
             r.count = 2;

@@ -50,7 +50,7 @@ public:
         ++changes;
     }
     CParamSet params;
-    BandCurveRecord curves[kCurveBands] = {};
+    BandCurveRecord curves[kBandCount] = {};
     long changes = 0;
 };
 
@@ -119,8 +119,8 @@ CCurveDisplay* makeCurveDisplay(Host& host, CWidgetListener* listener) {
     host.editor->panel()->addWidget(d);
     d->setGridColour(CRgb(150, 100, 0));
     d->setBandCount(5);
-    BandCurveRecord records[kCurveBands];
-    for (int b = 0; b < kCurveBands; ++b) records[b] = curveOf(6 + b, 0.3f + 0.1f * b);
+    BandCurveRecord records[kBandCount];
+    for (int b = 0; b < kBandCount; ++b) records[b] = curveOf(6 + b, 0.3f + 0.1f * b);
     d->setCurves(records);
     d->setActiveBand(2);
     d->setLevel(0.3f);

@@ -153,7 +153,7 @@ TEST_F(RoundTrip, APresetChunkMovesEveryWidget) {
             EXPECT_NEAR(bands.getBorder(k), unit(*preset, kParamBorder1 + k - 1), 1e-4f) << k;
         CCurveDisplay& curves = *editor->curveDisplay();
         EXPECT_EQ(curves.bandCount(), count);
-        BandCurveRecord shown[kCurveBands] = {};
+        BandCurveRecord shown[kBandCount] = {};
         curves.getCurves(shown);
         for (int b = 0; b < count; ++b) {
             ASSERT_EQ(shown[b].count, preset->curves[b].count) << b;
@@ -218,7 +218,7 @@ TEST_F(RoundTrip, TheMeterReachesTheDotOnlyThroughTheReaderHandshake) {
 }
 
 TEST_F(RoundTrip, ProgramDataIsCopiedOnlyAsFarAsTheCallerGaveIt) {
-    BandCurveRecord before[kCurveBands];
+    BandCurveRecord before[kBandCount];
     std::memcpy(before, editor->curves(), sizeof before);
     // A short blob on the heap, so a read beyond it would be a real over-read.
     const int32_t shortSize = 12;
@@ -233,7 +233,7 @@ TEST_F(RoundTrip, ProgramDataIsCopiedOnlyAsFarAsTheCallerGaveIt) {
               0);
     // Negative, zero, null and other indices change nothing.
     std::memcpy(before, editor->curves(), sizeof before);
-    BandCurveRecord junk[kCurveBands];
+    BandCurveRecord junk[kBandCount];
     std::memset(junk, 0x7F, sizeof junk);
     editor->setParameterData(kParamCurves, junk, -5, 0);
     editor->setParameterData(kParamCurves, junk, 0, 0);

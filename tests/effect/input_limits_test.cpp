@@ -195,7 +195,7 @@ TEST_F(InputLimits, CurveRecordsOutOfShapeGiveNoMoreGainThanTheEditorCan) {
             EXPECT_LE(loudestOutput(0.1f), editorLoudest * 1.02f);
 
             // What is kept and handed out again is the repaired record.
-            BandCurveRecord stored[kCurveBands];
+            BandCurveRecord stored[kBandCount];
             ASSERT_TRUE(set().getData(kParamCurves, stored, kCurveBlobSize, 0));
             EXPECT_TRUE(inShape(stored[0]));
             EXPECT_TRUE(inShape(program().chunk.curves[0]));

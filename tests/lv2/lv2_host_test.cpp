@@ -33,7 +33,7 @@ ProgramChunk chunkOf(const std::vector<std::uint8_t>& saved) {
 }
 
 bool sameCurves(const ProgramChunk& a, const ProgramChunk& b) {
-    for (int band = 0; band < kCurveBands; ++band) {
+    for (int band = 0; band < kBandCount; ++band) {
         const BandCurveRecord &x = a.curves[band], &y = b.curves[band];
         if (x.count != y.count) return false;
         for (int i = 0; i < x.count; ++i)
@@ -194,7 +194,7 @@ TEST_F(PluginHostTest, LatencyFollowsTheRateOfEachInstantiation) {
 TEST_F(PluginHostTest, StateBringsBackProgramAndCurves) {
     ProgramChunk drawn = *factoryPreset(4);
     drawn.units[1] = 5;  // Bands
-    for (int band = 0; band < kCurveBands; ++band) {
+    for (int band = 0; band < kBandCount; ++band) {
         BandCurveRecord& c = drawn.curves[band];
         c.count = 4 + band;
         for (int i = 0; i < c.count; ++i) {
