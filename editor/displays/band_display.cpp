@@ -12,6 +12,7 @@
 #include "dsp/units.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
+#include "editor/displays/display_layout.h"
 #include "editor/displays/value_readout.h"
 #include "gui/offscreen_painter.h"
 #include "gui/painter.h"
@@ -19,6 +20,8 @@
 #include "gui/widget_listener.h"
 
 namespace {
+
+using display_layout::normalised;
 
 // Rates outside this range cannot hold a frequency axis from 25 Hz.
 constexpr int kLowestRate = 1000;
@@ -32,10 +35,6 @@ constexpr int kWheelNotch = 120;
 
 constexpr CPos kGainShape[4] = {{-4, 0}, {0, 6}, {4, 0}, {0, -6}};
 constexpr CPos kBorderShape[4] = {{-6, 0}, {0, 4}, {6, 0}, {0, -4}};
-
-CBounds normalised(int l, int t, int r, int b) {
-    return CBounds(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
-}
 
 CPos clampInto(CPos p, const CBounds& b) {
     return CPos(std::clamp(p.x, b.left, b.right), std::clamp(p.y, b.top, b.bottom));

@@ -13,6 +13,7 @@
 #include "editor/displays/curve_model.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
+#include "editor/displays/display_layout.h"
 #include "editor/displays/value_readout.h"
 #include "gui/offscreen_painter.h"
 #include "gui/painter.h"
@@ -21,13 +22,11 @@
 
 namespace {
 
+using display_layout::normalised;
+
 constexpr float kLowestAmplitude = 0.000001f;  // curve coordinate 0.0
 constexpr float kFineStep = 0.0001f;           // value per pixel with Control
 constexpr int kSegmentTolerance = 5;
-
-CBounds normalised(int l, int t, int r, int b) {
-    return CBounds(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
-}
 
 float clampUnit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 

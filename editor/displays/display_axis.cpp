@@ -10,10 +10,13 @@
 #include <cstring>
 
 #include "dsp/units.h"
+#include "editor/displays/display_layout.h"
 #include "gui/painter.h"
 #include "gui/picture.h"
 
 namespace {
+
+using display_layout::textLeft;
 
 // Positions far outside any strip are cut here, so a value at the edge of a
 // degenerate range never reaches an integer conversion it does not fit.
@@ -38,17 +41,6 @@ float logOf(float v, int base) {
 int textWidth(CPainter& p, const char* text) {
     if (p.context()) return p.context()->textExtent(text).width;
     return static_cast<int>(std::strlen(text)) * std::max(1, p.fontSize()) * 6 / 10;
-}
-
-// Where drawText puts a text of width w in b: centred (1) with the extra
-// pixel on the right, right-aligned (2) or left-aligned (0, one pixel in).
-int textLeft(const CBounds& b, int w, int align) {
-    if (align == 1) {
-        const int d = b.width() - w;
-        return b.left + (d >= 0 ? d / 2 : -((1 - d) / 2));
-    }
-    if (align == 2) return b.right - w;
-    return b.left + 1;
 }
 
 // Least distance between two labels, and between a label and the unit: one

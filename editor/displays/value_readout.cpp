@@ -4,25 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/displays/display_layout.h"
 #include "gui/painter.h"
 
 namespace {
 
-// Normalised: left <= right and top <= bottom.
-CBounds normalised(int l, int t, int r, int b) {
-    return CBounds(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
-}
-
-// Where drawText puts a text of width w in b (0 left, one pixel in; 1 centred;
-// 2 right).
-int textLeft(const CBounds& b, int w, int align) {
-    if (align == 1) {
-        const int d = b.width() - w;
-        return b.left + (d >= 0 ? d / 2 : -((1 - d) / 2));
-    }
-    if (align == 2) return b.right - w;
-    return b.left + 1;
-}
+using display_layout::normalised;
+using display_layout::textLeft;
 
 int widthOf(CPainter& p, const char* text) {
     return p.context() ? p.context()->textExtent(text).width : 0;
