@@ -1,8 +1,7 @@
 #include "audio/player.h"
 
-// Contents: the state shared with the audio thread; the audio thread; the
-// GUI-side hand-over (cancel, release, request); opening and checking a file;
-// the operations.
+// Contents: shared state, audio thread, construction, GUI-side hand-over, opening and checking,
+// operations.
 
 #include <algorithm>
 #include <cstring>
@@ -37,7 +36,7 @@ std::string g_lastChoice;
 
 }  // namespace
 
-// --- shared state ---------------------------------------------------------------
+// ---- shared state -------------------------------------------------------------------------------
 struct CPlayer::Shared {
     std::atomic<int> state{kIdle};
     std::atomic<int> alive{1};
@@ -66,6 +65,8 @@ struct CPlayer::Shared {
     bool firstStart = true;
     PlayerTiming timing;
 };
+
+// ---- audio thread -------------------------------------------------------------------------------
 
 namespace {
 
@@ -182,7 +183,7 @@ void audioThread(std::shared_ptr<Shared> shared) {
 
 }  // namespace
 
-// --- construction ------------------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 CPlayer::CPlayer(CPlayedEffect* playedEffect, const PlayerTiming& playerTiming)
     : shared(std::make_shared<Shared>()), effect(playedEffect), timing(playerTiming) {
     shared->timing = timing;
@@ -217,7 +218,7 @@ CPlayer::~CPlayer() {
     if (!hung) releasePlayback();
 }
 
-// --- GUI-side hand-over ---------------------------------------------------------
+// ---- GUI-side hand-over -------------------------------------------------------------------------
 bool CPlayer::cancelPlayback() {
     if (!threadOk) return false;
     Shared& s = *shared;
@@ -270,7 +271,7 @@ bool CPlayer::startPlayback(bool resumeEffect) {
     return true;
 }
 
-// --- opening and checking ----------------------------------------------------------
+// ---- opening and checking -----------------------------------------------------------------------
 bool CPlayer::openAndCheck() {
     Shared& s = *shared;
     auto reader = std::make_unique<CWaveFile>(path_.c_str(), kReaderFrames);
@@ -307,7 +308,7 @@ bool CPlayer::openAndCheck() {
     return true;
 }
 
-// --- operations ------------------------------------------------------------------
+// ---- operations ---------------------------------------------------------------------------------
 bool CPlayer::loadFile(const char* file) {
     if (!threadOk || !file) return false;
     checkEnded();  // a playback that ended by itself is reported before anything else

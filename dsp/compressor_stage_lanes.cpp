@@ -14,6 +14,9 @@
 //
 // Uses the vector extension of gcc and clang; other compilers run the
 // stages one after the other.
+//
+// Contents: lane count, vector types and transposes, the kernel, dispatch, the lane loop, scalar
+// fallback.
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -30,6 +33,8 @@
 
 namespace dsp {
 
+// ---- lane count ---------------------------------------------------------------------------------
+
 int CCompressorStage::laneCount() {
 #ifdef COMPRESSOR_LANES_AVX2
     if (cpuHasAvx2()) return kMaxLanes;
@@ -38,6 +43,8 @@ int CCompressorStage::laneCount() {
 }
 
 #if defined(__GNUC__)
+
+// ---- vector types and transposes ----------------------------------------------------------------
 
 namespace {
 
@@ -136,6 +143,8 @@ inline int nearestDue(const Ints& interval, const Ints& counter) {
 
 }  // namespace
 
+// ---- the kernel ---------------------------------------------------------------------------------
+
 class CCompressorStage::LaneKernel {
 public:
     static void runPlain(CCompressorStage* const* stages, float* const* const* bands, int count,
@@ -191,6 +200,8 @@ __attribute__((target("avx2"))) inline void CCompressorStage::LaneKernel::transp
 }
 #endif
 
+// ---- dispatch -----------------------------------------------------------------------------------
+
 void CCompressorStage::processLanes(CCompressorStage* const* stages, float* const* const* bands,
                                     int count, int frames) {
     const int width = laneCount();
@@ -215,6 +226,8 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
 #endif
     LaneKernel::runPlain(stages, bands, count, frames);
 }
+
+// ---- the lane loop ------------------------------------------------------------------------------
 
 template <int W>
 inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
@@ -330,6 +343,8 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
         st.m_holdCounter = hold[l];
     }
 }
+
+// ---- scalar fallback ----------------------------------------------------------------------------
 
 #else
 

@@ -1,10 +1,6 @@
-// dynamics_engine.cpp
-//   construction
-//   hand-over      enterBlock / leaveBlock (audio side), guard and wait
-//                  (changing side)
-//   audio side     process, processBlock, pass-through, updateMeter
-//   parameters     applyParameters and the fixed order of applyChanges
-//   rebuild        rebuildBands, resume, suspend
+// dynamics_engine.cpp: CDynamicsEngine.
+//
+// Contents: construction, hand-over, audio side, parameters, rebuild.
 #include "dsp/dynamics_engine.h"
 
 #include <algorithm>
@@ -33,7 +29,7 @@ int saneSampleRate(double rate) {
 
 }  // namespace
 
-// ---- construction ----------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 
 CDynamicsEngine::CDynamicsEngine(int maxFrames, int channels, double sampleRate, int outputs)
     : m_curveTable(1e-6f, 1.0f, 1e-6f, 1.0f, CCurveTable::kGainForm, CBandCompressor::kTableSize),
@@ -73,7 +69,7 @@ void CDynamicsEngine::adjustCompensation() {
     m_compensation.setDelay(m_maxLatency - m_splitter->currentLatency());
 }
 
-// ---- hand-over -------------------------------------------------------------
+// ---- hand-over ----------------------------------------------------------------------------------
 
 bool CDynamicsEngine::enterBlock() {
     m_busy.store(1, std::memory_order_seq_cst);
@@ -98,7 +94,7 @@ void CDynamicsEngine::lowerGuard() {
     }
 }
 
-// ---- audio side ------------------------------------------------------------
+// ---- audio side ---------------------------------------------------------------------------------
 
 void CDynamicsEngine::runChain(const float* const* in, float* const* target, int frames) {
     m_splitter->process(in, target, frames);
@@ -174,7 +170,7 @@ void CDynamicsEngine::updateMeter(CEngineParams* set) {
     set->setValue(EngineValue::kMeter, -1.0f);
 }
 
-// ---- parameters ------------------------------------------------------------
+// ---- parameters ---------------------------------------------------------------------------------
 
 void CDynamicsEngine::applyParameters(CEngineParams* set) {
     if (set == nullptr || !set->anyChanged()) return;
@@ -251,7 +247,7 @@ void CDynamicsEngine::applyChanges(CEngineParams& set, bool rebuilding) {
     }
 }
 
-// ---- rebuild ---------------------------------------------------------------
+// ---- rebuild ------------------------------------------------------------------------------------
 
 void CDynamicsEngine::rebuildBands(CEngineParams* set, EngineValue changed) {
     if (set == nullptr || changed != EngineValue::kBandCount) return;

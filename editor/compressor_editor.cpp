@@ -1,11 +1,7 @@
 // compressor_editor.cpp: CCompressorEditor.
 //
-//   1. reading parameters the engine's way
-//   2. construction, open, close
-//   3. idle (the meter hand-shake)
-//   4. parameter echoes, program data, sample rate
-//   5. user changes (valueChanged) and the Frequency Bands display's codes
-//   6. the mouse wheel
+// Contents: reading parameters, construction and opening, idle, parameter echoes and program data,
+// user changes, mouse wheel.
 #include "editor/compressor_editor.h"
 
 #include <algorithm>
@@ -37,7 +33,7 @@ constexpr CRgb kActiveColour{100, 255, 0};
 constexpr CRgb kBandColour{0, 200, 0};
 constexpr float kUnchanged = 1e-4f;  // a pushed-back value closer than this is left alone
 
-// --- 1. reading parameters the engine's way ----------------------------------
+// ---- reading parameters -------------------------------------------------------------------------
 
 // Truncation toward zero; values that are not finite or do not fit give fallback.
 int truncatedOr(float v, int fallback) {
@@ -66,7 +62,7 @@ bool gIdleRan = false;
 
 }  // namespace
 
-// --- 2. construction, open, close --------------------------------------------
+// ---- construction and opening -------------------------------------------------------------------
 
 CCompressorEditor::CCompressorEditor(CEffect* effect, CParamSet* paramSet)
     : CPanelEditor(effect), paramSet_(paramSet), curves_(new BandCurveRecord[kBandCount]) {
@@ -215,7 +211,7 @@ void CCompressorEditor::close() {
     pictures_ = nullptr;
 }
 
-// --- 3. idle ----------------------------------------------------------------------
+// ---- idle ---------------------------------------------------------------------------------------
 
 void CCompressorEditor::idle() {
     const uint32_t now = gui::currentTicks();
@@ -232,7 +228,7 @@ void CCompressorEditor::idle() {
     paramSet_->setPeakTaken(1);
 }
 
-// --- 4. parameter echoes, program data, sample rate ------------------------
+// ---- parameter echoes and program data ----------------------------------------------------------
 
 int CCompressorEditor::displayActiveBand() const {
     return activeBand_ >= 0 && activeBand_ < bandCount_ ? activeBand_ : -1;
@@ -341,7 +337,7 @@ void CCompressorEditor::sampleRateChanged(float rate) {
     }
 }
 
-// --- 5. user changes ----------------------------------------------------------------
+// ---- user changes -------------------------------------------------------------------------------
 
 void CCompressorEditor::valueChanged(CPainter& p, CParamWidget* widget) {
     if (!widget || !paramSet_ || !effect_) return;
@@ -470,7 +466,7 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
     bandsDisplay_->update(p);
 }
 
-// --- 6. the mouse wheel -------------------------------------------------------------
+// ---- mouse wheel --------------------------------------------------------------------------------
 
 bool CCompressorEditor::mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) {
     if (!opened_ || !panel_ || panel_->modalWidget()) return false;

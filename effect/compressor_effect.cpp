@@ -1,9 +1,6 @@
-// compressor_effect.cpp
-//   1. construction, initialisation, editor and engine creation
-//   2. the engine hand-over (host-side changes, audio-side blocks)
-//   3. processing
-//   4. parameters and their texts
-//   5. programs and chunks
+// compressor_effect.cpp: CCompressorEffect.
+//
+// Contents: construction, engine hand-over, processing, parameters, programs and chunks.
 #include "effect/compressor_effect.h"
 
 #include <algorithm>
@@ -51,7 +48,7 @@ void copyText(char* target, const char* source, std::size_t capacity) {
 
 }  // namespace
 
-// --- 1. construction -----------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 
 CCompressorEffect::CCompressorEffect(HostCallback host)
     : CEffectX(host, kProgramCount, kHostParamCount) {
@@ -111,7 +108,7 @@ void CCompressorEffect::createEngine(int inputs, int sampleRate, int outputs) {
     }
 }
 
-// --- 2. engine hand-over -----------------------------------------------------------
+// ---- engine hand-over ---------------------------------------------------------------------------
 
 // One host-side change of the engine: serialised against other changes, and
 // no block runs the engine while it lasts. Nested changes on one thread are
@@ -263,7 +260,7 @@ int CCompressorEffect::activeOutputCount() {
     return isOutputConnected(0) && isOutputConnected(1) ? 2 : 1;
 }
 
-// --- 3. processing -----------------------------------------------------------------
+// ---- processing ---------------------------------------------------------------------------------
 
 void CCompressorEffect::processAccumulate(float** inputs, float** outputs, int32_t frames) {
     process(inputs, outputs, frames, true);
@@ -344,7 +341,7 @@ void CCompressorEffect::passThrough(float** inputs, float** outputs, int32_t fra
                      activeOutputs_.load(), frames, accumulate);
 }
 
-// --- 4. parameters -----------------------------------------------------------------
+// ---- parameters ---------------------------------------------------------------------------------
 
 // Values outside the range are clamped, values that are no number ignored
 // (the old value stays, the editor hears nothing); the editor is told the
@@ -448,7 +445,7 @@ int32_t CCompressorEffect::getParameterInfo(int32_t index, void* ptr) {
 
 void CCompressorEffect::close() {}
 
-// --- 5. programs and chunks ----------------------------------------------------------
+// ---- programs and chunks ------------------------------------------------------------------------
 
 unsigned char* CCompressorEffect::parameterPlace(int32_t program, uint32_t index) {
     unsigned char* place = reinterpret_cast<unsigned char*>(&programs_[program]);

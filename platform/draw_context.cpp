@@ -1,3 +1,7 @@
+// draw_context.cpp: DrawContext, drawing into a surface.
+//
+// Contents: helpers, target and drawing tools, surface-coordinate primitives, lines, areas, pixels
+// and text, block transfers.
 #include "platform/draw_context.h"
 
 #include <algorithm>
@@ -8,6 +12,8 @@
 #include "platform/ellipse_spans.h"
 
 namespace platform {
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -79,6 +85,8 @@ const std::shared_ptr<const Font>& defaultFont() {
 
 }  // namespace
 
+// ---- target and drawing tools -------------------------------------------------------------------
+
 DrawContext::DrawContext(Surface& target) { setTarget(&target); }
 
 DrawContext::DrawContext(Surface& target, Point origin, Rect clip) {
@@ -149,7 +157,7 @@ BackgroundMode DrawContext::setBackgroundMode(BackgroundMode mode) {
     return std::exchange(backgroundMode_, mode);
 }
 
-// --- surface-coordinate primitives ---
+// ---- surface-coordinate primitives --------------------------------------------------------------
 
 void DrawContext::fillSpan(int y, int x0, int x1, Pixel color) {
     if (!target_ || y < clip_.top || y >= clip_.bottom) return;
@@ -284,7 +292,7 @@ void DrawContext::strokePixels(const std::vector<Point>& surfacePoints) {
     for (const Point& p : surfacePoints) plot(p.x, p.y, ink);
 }
 
-// --- lines ---
+// ---- lines --------------------------------------------------------------------------------------
 
 Point DrawContext::moveTo(Point p) {
     dotPhase_ = 0;
@@ -304,7 +312,7 @@ void DrawContext::polyline(const Point* points, int count) {
     dotPhase_ = savedPhase;
 }
 
-// --- areas ---
+// ---- areas --------------------------------------------------------------------------------------
 
 void DrawContext::fillRect(Rect r, ColorValue color) {
     const Rect s = offset(r, origin_);
@@ -445,7 +453,7 @@ void DrawContext::arc(Rect r, Point from, Point to) {
     strokePixels(pixels);
 }
 
-// --- pixels ---
+// ---- pixels and text ----------------------------------------------------------------------------
 
 void DrawContext::setPixel(Point p, ColorValue color) {
     if (isVisible(p)) target_->at(p.x + origin_.x, p.y + origin_.y) = toPixel(color);
@@ -455,8 +463,6 @@ ColorValue DrawContext::getPixel(Point p) const {
     if (!isVisible(p)) return kInvalidColor;
     return fromPixel(target_->at(p.x + origin_.x, p.y + origin_.y));
 }
-
-// --- text ---
 
 Size DrawContext::textExtent(std::string_view text) const {
     const Font& f = *font();
@@ -512,7 +518,7 @@ void DrawContext::textOut(Point p, std::string_view text) {
     });
 }
 
-// --- block transfers ---
+// ---- block transfers ----------------------------------------------------------------------------
 
 void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos,
                        bool keyed, Pixel key) {

@@ -5,6 +5,8 @@
 //   list              y 28 .. height - 64, rows of kRow pixels
 //   file name line    y height - 56 .. height - 36
 //   Open, Cancel      y height - 30 .. height - 8, at the right
+//
+// Contents: layout, folder listing, drawing, actions, window procedure, running the dialog.
 
 #include "platform/file_chooser.h"
 
@@ -21,6 +23,8 @@
 #include "platform/window_internal.h"
 
 namespace platform {
+
+// ---- layout -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -67,6 +71,8 @@ Rect cancelButton(const Rect& client) {
                 client.bottom - 8};
 }
 
+// ---- folder listing -----------------------------------------------------------------------------
+
 bool matches(const std::string& name, const std::string& patterns) {
     std::size_t start = 0;
     while (start <= patterns.size()) {
@@ -107,6 +113,8 @@ void load(Chooser& c, const fs::path& folder) {
     c.selected = -1;
     c.firstShown = 0;
 }
+
+// ---- drawing ------------------------------------------------------------------------------------
 
 const std::shared_ptr<const Font>& textFont() {
     static const std::shared_ptr<const Font> font = Font::create(FontRequest{"Arial", 13});
@@ -161,6 +169,8 @@ void draw(WindowHandle w, Chooser& c, DrawContext& dc) {
     drawButton(dc, cancelButton(client), "Cancel");
 }
 
+// ---- actions ------------------------------------------------------------------------------------
+
 void redraw(WindowHandle w) {
     invalidateRect(w, nullptr, false);
     updateWindow(w);
@@ -186,6 +196,8 @@ void select(WindowHandle w, Chooser& c, int index) {
     if (c.selected >= c.firstShown + rows) c.firstShown = c.selected - rows + 1;
     redraw(w);
 }
+
+// ---- window procedure ---------------------------------------------------------------------------
 
 LResult procedure(WindowHandle w, std::uint32_t message, WParam wparam, LParam lparam) {
     auto* c = static_cast<Chooser*>(windowUserData(w));
@@ -250,6 +262,8 @@ LResult procedure(WindowHandle w, std::uint32_t message, WParam wparam, LParam l
         default: return defaultWindowProcedure(w, message, wparam, lparam);
     }
 }
+
+// ---- running the dialog -------------------------------------------------------------------------
 
 bool isInput(std::uint32_t message) {
     return (message >= kMsgKeyDown && message <= kMsgKeyUp) ||

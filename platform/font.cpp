@@ -1,3 +1,6 @@
+// font.cpp: fonts found through fontconfig and drawn through FreeType.
+//
+// Contents: face names, face matching, sized faces and glyphs, font library, fonts, text decoding.
 #include "platform/font.h"
 
 #include <fontconfig/fontconfig.h>
@@ -18,6 +21,8 @@
 namespace platform {
 
 namespace {
+
+// ---- face names ---------------------------------------------------------------------------------
 
 // Hinted, antialiased, no embedded bitmaps: the same shapes on every machine
 // whatever the local fontconfig rendering settings say.
@@ -54,6 +59,8 @@ bool isSymbolRequest(const FontRequest& r) {
     return (r.pitchAndFamily & 0xF0u) == kFontFamilyDecorative ||
            equalsIgnoringCase(r.face, "Symbol");
 }
+
+// ---- face matching ------------------------------------------------------------------------------
 
 struct ResolvedFace {
     std::string file;
@@ -111,6 +118,8 @@ private:
 
     std::map<std::tuple<std::string, bool, bool>, ResolvedFace> cache_;
 };
+
+// ---- sized faces and glyphs ---------------------------------------------------------------------
 
 struct CachedGlyph {
     Glyph glyph;
@@ -217,6 +226,8 @@ private:
     std::array<CachedGlyph*, 256> latin_{};
 };
 
+// ---- font library -------------------------------------------------------------------------------
+
 class FontLibrary {
 public:
     // Never destroyed: fonts held by static objects may outlive main().
@@ -268,6 +279,8 @@ private:
     std::map<std::tuple<std::string, int, int, bool, bool>, std::shared_ptr<SizedFace>> faces_;
 };
 
+// ---- fonts --------------------------------------------------------------------------------------
+
 class FreeTypeFont final : public Font {
 public:
     explicit FreeTypeFont(const FontRequest& request) : Font(request) {
@@ -294,6 +307,8 @@ private:
     ResolvedFace resolved_;
     std::shared_ptr<SizedFace> face_;
 };
+
+// ---- text decoding ------------------------------------------------------------------------------
 
 // Code page 1252 for 0x80..0x9F (0 where the code page leaves a hole).
 constexpr std::array<char16_t, 32> kCp1252High{

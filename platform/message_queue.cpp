@@ -1,9 +1,8 @@
 // Per-thread message queues: posting, sending across threads, the order in
 // which messages are handed out (see message.h), timers, and waiting.
 //
-//   Queue            one per thread that asked for messages
-//   fetch()          the hand-out order
-//   waitForWork()    blocking with the next timer or present as the limit
+// Contents: queues, fetching and waiting, getting and dispatching, posting and sending, timers,
+// backend side.
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +18,8 @@
 #include "platform/window_internal.h"
 
 namespace platform {
+
+// ---- queues -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -158,6 +159,8 @@ void handleSentCalls(Queue& queue) {
 
 enum class Fetched { Nothing, Message, Quit };
 
+// ---- fetching and waiting -----------------------------------------------------------------------
+
 // One look at the queue in the documented order.
 Fetched fetch(Queue& queue, Message& out, bool remove) {
     handleSentCalls(queue);
@@ -236,6 +239,8 @@ void waitForWork(Queue& queue, int limitMs) {
 
 }  // namespace
 
+// ---- getting and dispatching --------------------------------------------------------------------
+
 ThreadId assignThreadId() {
     if (t_threadId == 0) t_threadId = g_nextThreadId.fetch_add(1);
     return t_threadId;
@@ -280,6 +285,8 @@ LResult dispatchMessage(const Message& msg) {
     if (!msg.window) return 0;
     return callProcedure(msg.window, msg.message, msg.wparam, msg.lparam);
 }
+
+// ---- posting and sending ------------------------------------------------------------------------
 
 bool postMessage(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam) {
     ThreadId thread = 0;
@@ -337,6 +344,8 @@ int runMessageLoop() {
     return static_cast<int>(static_cast<std::intptr_t>(msg.wparam));
 }
 
+// ---- timers -------------------------------------------------------------------------------------
+
 bool setTimer(WindowHandle window, std::uintptr_t id, unsigned periodMs) {
     ThreadId thread = 0;
     {
@@ -382,6 +391,8 @@ bool killTimer(WindowHandle window, std::uintptr_t id) {
     queue->timers.erase(it);
     return true;
 }
+
+// ---- backend side -------------------------------------------------------------------------------
 
 namespace detail {
 

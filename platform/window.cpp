@@ -1,12 +1,8 @@
 // Windows: classes, creation and destruction, user data, geometry, showing,
 // z-order, coordinate mapping, hit testing, visible clip, presenting.
 //
-//   class table          registerWindowClass ...
-//   live windows          createWindow / destroyWindow
-//   geometry              moveWindow, bringWindowToTop, mapping
-//   clip and hit tests    visibleClip, hitTest
-//   presenting            markDirty, presentChanged
-//   backend               installBackend
+// Contents: window internals, clip and hit tests, presenting, classes, creation and queries,
+// geometry, backend.
 
 #include <algorithm>
 #include <map>
@@ -91,7 +87,7 @@ void destroyTree(Window* w) {
 
 }  // namespace
 
-// --- internal ---------------------------------------------------------------
+// ---- window internals ---------------------------------------------------------------------------
 namespace detail {
 
 std::mutex& windowMutex() { return g_mutex; }
@@ -155,6 +151,8 @@ bool visibleChain(const Window* w) {
     }
     return true;
 }
+
+// ---- clip and hit tests -------------------------------------------------------------------------
 
 Rect intersect(const Rect& a, const Rect& b) {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -243,6 +241,8 @@ Window* hitTest(Point screen, bool* onScrollBar) {
     return nullptr;
 }
 
+// ---- presenting ---------------------------------------------------------------------------------
+
 void markDirty(Window* w) {
     if (Window* top = topLevelOf(w)) top->dirty = true;
 }
@@ -278,7 +278,7 @@ Window* windowNeedingPaint(ThreadId thread) {
 
 }  // namespace detail
 
-// --- classes ------------------------------------------------------------------
+// ---- classes ------------------------------------------------------------------------------------
 ColorValue systemColour(int index) {
     switch (index) {
         case kSysColourWindow: return 0xFFFFFF;
@@ -311,7 +311,7 @@ bool isWindowClassRegistered(const std::string& name) {
     return g_classes.count(name) != 0;
 }
 
-// --- creation -------------------------------------------------------------------
+// ---- creation and queries -----------------------------------------------------------------------
 WindowHandle createWindow(const std::string& className, const std::string& title,
                           std::uint32_t style, std::uint32_t exStyle, int x, int y, int width,
                           int height, WindowHandle parent, void* createData) {
@@ -408,7 +408,7 @@ std::uint32_t windowStyle(WindowHandle window) {
     return w ? (w->style | (w->shown ? kStyleVisible : 0u)) : 0u;
 }
 
-// --- geometry -------------------------------------------------------------------
+// ---- geometry -----------------------------------------------------------------------------------
 bool moveWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
     Window* w = liveOrNull(window);
     if (!w) return false;
@@ -546,7 +546,7 @@ bool mapPoints(WindowHandle from, WindowHandle to, Point* points, int count) {
 
 WindowHandle windowFromPoint(Point screenPoint) { return detail::hitTest(screenPoint, nullptr); }
 
-// --- backend ----------------------------------------------------------------------
+// ---- backend ------------------------------------------------------------------------------------
 void installBackend(std::unique_ptr<Backend> backend) {
     g_backend = std::move(backend);
     detail::setBackendThread(g_backend ? currentThreadId() : 0);

@@ -1,8 +1,7 @@
 // band_display.cpp: CBandDisplay.
 //
-// Contents: construction and layout, setters, border clamping and handle
-// positions, drawing (tabs, handles), the drag loop (track, add and remove
-// bands), the mouse wheel, readout texts.
+// Contents: construction and layout, setters, handle positions, drawing, drag loop, mouse wheel,
+// readout texts.
 #include "editor/displays/band_display.h"
 
 #include <algorithm>
@@ -49,7 +48,7 @@ CBounds widened(const CBounds& b, int by) {
 
 }  // namespace
 
-// --- construction ------------------------------------------------------------
+// ---- construction and layout --------------------------------------------------------------------
 
 CBandDisplay::CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int tag, int maxBands,
                            int sampleRate, CPicture* background)
@@ -118,7 +117,7 @@ void CBandDisplay::refreshGrid() {
                     yAxis_->majorPositions());
 }
 
-// --- setters -----------------------------------------------------------------
+// ---- setters ------------------------------------------------------------------------------------
 
 void CBandDisplay::setGridColour(CRgb colour) {
     gridColour_ = colour;
@@ -277,7 +276,7 @@ CPos CBandDisplay::gainHandle(int band) const {
     return validBand(band) ? gainHandles_[band] : CPos();
 }
 
-// --- handle positions --------------------------------------------------------
+// ---- handle positions ---------------------------------------------------------------------------
 
 int CBandDisplay::gainPixel(float dB) const { return yAxis_->pixelOf(dB); }
 
@@ -298,7 +297,7 @@ void CBandDisplay::recompute() {
     dirty_ = 1;
 }
 
-// --- drawing -----------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 void CBandDisplay::update(CPainter& p) {
     if (!dirty_) return;
@@ -379,7 +378,7 @@ void CBandDisplay::drawHandles(CPainter& p, int band) {
     p.setLineColour(line);
 }
 
-// --- mouse -------------------------------------------------------------------
+// ---- drag loop ----------------------------------------------------------------------------------
 
 void CBandDisplay::notify(CPainter& p, int code) {
     changeCode_ = code;
@@ -572,7 +571,7 @@ void CBandDisplay::removeBand(int side) {
     notify(*trackingPainter_, side + kCountChanged);
 }
 
-// --- wheel -------------------------------------------------------------------
+// ---- mouse wheel --------------------------------------------------------------------------------
 
 bool CBandDisplay::wheel(CPainter& p, const CPos& where, int delta, bool fine) {
     const CPos at(where.x - bounds_.left, where.y - bounds_.top);
@@ -589,7 +588,7 @@ bool CBandDisplay::wheel(CPainter& p, const CPos& where, int delta, bool fine) {
     return false;
 }
 
-// --- readout -----------------------------------------------------------------
+// ---- readout texts ------------------------------------------------------------------------------
 
 void CBandDisplay::setReadoutForGain(int band) {
     std::snprintf(readoutText_, sizeof readoutText_, " %4.1f dB",

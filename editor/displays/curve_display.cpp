@@ -1,8 +1,7 @@
 // curve_display.cpp: CCurveDisplay.
 //
-// Contents: construction and layout, band count and active band, record
-// exchange, the level dot, drawing (full and curve area only), the edit loop
-// (press, drag, release), the readout.
+// Contents: construction and layout, colours and bands, records, level dot, drawing, edit loop,
+// readout.
 #include "editor/displays/curve_display.h"
 
 #include <algorithm>
@@ -41,7 +40,7 @@ int toInt(float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1
 
 }  // namespace
 
-// --- construction ------------------------------------------------------------
+// ---- construction and layout --------------------------------------------------------------------
 
 CCurveDisplay::CCurveDisplay(const CBounds& bounds, CWidgetListener* listener, int tag,
                              int maxBands, CPicture* background, CPos backgroundOffset)
@@ -109,7 +108,7 @@ CCurveDisplay::~CCurveDisplay() {
     if (background_) background_->forget();
 }
 
-// --- setters -----------------------------------------------------------------
+// ---- colours and bands --------------------------------------------------------------------------
 
 void CCurveDisplay::setGridColour(CRgb colour) {
     gridColour_ = colour;
@@ -185,6 +184,8 @@ void CCurveDisplay::rebuildTable() {
     table_->build(ys, xs, n);
 }
 
+// ---- records ------------------------------------------------------------------------------------
+
 void CCurveDisplay::setCurves(const BandCurveRecord* records) {
     if (!records) return;
     for (int b = 0; b < bandCount_; ++b) {
@@ -216,6 +217,8 @@ void CCurveDisplay::getCurves(BandCurveRecord* records) {
     rebuildTable();
 }
 
+// ---- level dot ----------------------------------------------------------------------------------
+
 void CCurveDisplay::setLevel(float amplitude) {
     if (activeBand_ < 0) return;
     if (!std::isfinite(amplitude)) amplitude = -1.0f;
@@ -234,7 +237,7 @@ void CCurveDisplay::setLevel(float amplitude) {
     dotRect_ = dot;
 }
 
-// --- drawing -----------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 void CCurveDisplay::fillBackground(CPainter& p, const CBounds& area) {
     if (background_) {
@@ -287,7 +290,7 @@ void CCurveDisplay::drawCurveArea(CPainter& p) {
     dirty_ = 0;
 }
 
-// --- mouse -------------------------------------------------------------------
+// ---- edit loop ----------------------------------------------------------------------------------
 
 CPos CCurveDisplay::toWidget(const CPos& panelPos) const {
     return CPos(panelPos.x - bounds_.left, panelPos.y - bounds_.top);
@@ -420,6 +423,8 @@ void CCurveDisplay::drag(int x, int y, int lastX, int lastY) {
         groupMove_ = 1;
     }
 }
+
+// ---- readout ------------------------------------------------------------------------------------
 
 void CCurveDisplay::setReadout(int point) {
     CCurveModel* c = activeCurve();

@@ -1,7 +1,6 @@
 // display_axis.cpp: CDisplayAxis.
 //
-// Contents: construction and setters, layout, the three tick generators,
-// tick placement, drawing (strip, ticks, labels, unit).
+// Contents: construction, setters, layout and placement, tick generators, drawing.
 #include "editor/displays/display_axis.h"
 
 #include <algorithm>
@@ -71,6 +70,8 @@ constexpr LevelTick kLevelTicks[] = {
 
 }  // namespace
 
+// ---- construction -------------------------------------------------------------------------------
+
 CDisplayAxis::CDisplayAxis(const CBounds& bounds, float min, float max, CPicture* picture)
     : CWidget(bounds), picture_(picture), stripBounds_(bounds), min_(min), max_(max) {
     if (picture_) picture_->remember();
@@ -87,7 +88,7 @@ CDisplayAxis::~CDisplayAxis() {
     if (picture_) picture_->forget();
 }
 
-// --- setters -----------------------------------------------------------------
+// ---- setters ------------------------------------------------------------------------------------
 
 void CDisplayAxis::setRange(float min, float max) {
     min_ = min;
@@ -191,7 +192,7 @@ void CDisplayAxis::setHorizontalLabelOffset(float factor) {
     }
 }
 
-// --- layout and placement ----------------------------------------------------
+// ---- layout and placement -----------------------------------------------------------------------
 
 void CDisplayAxis::layout(int from, int to) {
     from_ = from;
@@ -264,7 +265,7 @@ void CDisplayAxis::update() {
     placeTicks();
 }
 
-// --- tick generators ---------------------------------------------------------
+// ---- tick generators ----------------------------------------------------------------------------
 
 bool CDisplayAxis::addTick(float value, bool isMajor) {
     if (tickCount_ >= kMaxTicks) return false;
@@ -372,7 +373,7 @@ bool CDisplayAxis::makeLevelTicks() {
     return true;
 }
 
-// --- drawing -----------------------------------------------------------------
+// ---- drawing ------------------------------------------------------------------------------------
 
 bool CDisplayAxis::isLabelled(int i) const {
     return i >= 0 && i < tickCount_ && (major_[i] != 0 || (flags_ & 0x64) != 0);

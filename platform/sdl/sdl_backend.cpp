@@ -2,8 +2,8 @@
 // area plus scroll bar; the window manager draws the frame), pixels shown
 // through the window surface, events turned into the window system's input.
 //
-//   startSdl            hints, video init, the no-display check
-//   SdlBackend          windows, present, pump, input state, boxes, dialogs
+// Contents: helpers, windows, presenting, events and input, boxes and dialogs, window events,
+// start-up.
 
 #include "platform/sdl/sdl_backend.h"
 
@@ -24,6 +24,8 @@
 #include "platform/window_internal.h"
 
 namespace platform::sdl {
+
+// ---- helpers ------------------------------------------------------------------------------------
 
 namespace {
 
@@ -55,6 +57,8 @@ void showSdlBox(const char* caption, const char* text, unsigned) {
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     }
 }
+
+// ---- windows ------------------------------------------------------------------------------------
 
 class SdlBackend final : public Backend {
 public:
@@ -136,6 +140,8 @@ public:
         }
     }
 
+    // ---- presenting -----------------------------------------------------------------------------
+
     void present(WindowHandle w, const Surface& pixels) override {
         auto it = natives_.find(w);
         if (it == natives_.end() || !it->second.window || !it->second.shown) return;
@@ -163,6 +169,8 @@ public:
         if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
         SDL_UpdateWindowSurface(it->second.window);
     }
+
+    // ---- events and input -----------------------------------------------------------------------
 
     void pump() override {
         SDL_Event e;
@@ -249,6 +257,8 @@ public:
         return state;
     }
 
+    // ---- boxes and dialogs ----------------------------------------------------------------------
+
     void showMessageBox(const char* caption, const char* text, unsigned style) override {
         showSdlBox(caption, text, style);
     }
@@ -274,6 +284,8 @@ private:
         int shownWidth = 0;
         bool exposed = true;
     };
+
+    // ---- window events --------------------------------------------------------------------------
 
     // Window coordinates -> screen coordinates through our own record of where
     // the window is (kept in step with the window manager's moves on X11; on
@@ -350,6 +362,8 @@ private:
 };
 
 }  // namespace
+
+// ---- start-up -----------------------------------------------------------------------------------
 
 bool startSdl(std::string* error) {
     // Software surfaces straight to the window; the default goes through a

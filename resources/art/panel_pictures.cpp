@@ -1,9 +1,6 @@
 // panel_pictures.cpp: the compressor panel's pictures.
 //
-//   1. the knob and its scale
-//   2. the panel background (101): plate, screws, title, sections, labels
-//   3. the about picture (102)
-//   4. pointer (103), switch (104), readout (105)
+// Contents: knob, panel, about picture, small pictures.
 //
 // Every place comes from panel_layout.h, so the labels, slots and bezels sit
 // exactly around the widgets the editor puts there.
@@ -42,7 +39,7 @@ void dialDirection(float value, float& dx, float& dy) {
     dy = std::sin(angle);
 }
 
-// --- 1. knob ------------------------------------------------------------------
+// ---- knob ---------------------------------------------------------------------------------------
 
 void drawKnob(CArtCanvas& c, CBounds area) {
     // Pixel-centre coordinates of the area's middle: the pointer circles it.
@@ -100,7 +97,7 @@ void drawKnobScale(CArtCanvas& c, CBounds area) {
             palette::kLabelDim, 1);
 }
 
-// --- 2. panel -------------------------------------------------------------------
+// ---- panel --------------------------------------------------------------------------------------
 
 // A raised section plate with an engraved title in its top left corner.
 void drawSection(CArtCanvas& c, CBounds area, const char* title) {
@@ -240,6 +237,8 @@ void drawPanelPicture(CArtCanvas& c) {
     drawLogo(c, pl::kLogo);
 }
 
+// ---- about picture ------------------------------------------------------------------------------
+
 void drawAboutPicture(CArtCanvas& c) {
     const int w = c.width(), h = c.height();
     c.verticalGradient(CBounds(0, 0, w, h), CRgb(30, 32, 36), CRgb(14, 15, 17));
@@ -266,6 +265,8 @@ void drawAboutPicture(CArtCanvas& c) {
     c.label("Click anywhere to close", CBounds(0, h - 40, w, h - 22), kFontNormal, 0,
             palette::kLabelDim, 1);
 }
+
+// ---- small pictures -----------------------------------------------------------------------------
 
 void drawPointerPicture(CArtCanvas& c) {
     // On white, which is left out when drawn: only the lit dot reaches the knob.

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstddef>
 
-// Contents: random numbers and helpers; the song's plan; drums; bass;
-// plucks (plucked strings); pad; mixing.
+// Contents: random numbers and helpers, the plan, drums, bass, plucks, pad, mixing.
 
 namespace demoaudio {
 namespace {
+
+// ---- random numbers and helpers -----------------------------------------------------------------
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kBeat = 0.5;  // 120 bpm
@@ -32,7 +33,7 @@ private:
 
 double noteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
-// --- the plan -----------------------------------------------------------------
+// ---- the plan -----------------------------------------------------------------------------------
 enum class Section { Intro, Full, Breakdown, Outro };
 
 Section sectionOf(int bar) {
@@ -77,7 +78,7 @@ struct Target {
     std::size_t index(double seconds) const { return std::size_t(std::llround(seconds * rate)); }
 };
 
-// --- drums --------------------------------------------------------------------
+// ---- drums --------------------------------------------------------------------------------------
 void kick(Target& out, double start, double velocity, CNoise& noise) {
     const std::size_t first = out.index(start);
     const std::size_t length = out.index(0.45);
@@ -150,7 +151,7 @@ void drums(Target& out) {
     }
 }
 
-// --- bass ---------------------------------------------------------------------
+// ---- bass ---------------------------------------------------------------------------------------
 void bassNote(Target& out, double start, double length, double hz, double velocity) {
     const std::size_t first = out.index(start);
     const std::size_t count = out.index(length + 0.03);
@@ -184,7 +185,7 @@ void bass(Target& out) {
     }
 }
 
-// --- plucks -------------------------------------------------------------------
+// ---- plucks -------------------------------------------------------------------------------------
 // A plucked string: a noise burst circulating in a delay line of one period,
 // averaged on each pass (the string's loss). The period is rounded to whole
 // samples; at these pitches that is within a few cents.
@@ -228,7 +229,7 @@ void plucks(Target& out) {
     }
 }
 
-// --- pad ----------------------------------------------------------------------
+// ---- pad ----------------------------------------------------------------------------------------
 void pad(Target& out) {
     // Per chord tone and side a pair of detuned saws, low-passed twice, with
     // slow attack and release per bar.
@@ -267,6 +268,8 @@ void pad(Target& out) {
 }
 
 }  // namespace
+
+// ---- mixing -------------------------------------------------------------------------------------
 
 StereoTrack renderPart(Part part, double rate, double seconds) {
     StereoTrack track;

@@ -9,8 +9,7 @@
 // picture and --export-program. Exit codes: 0 done, 1 a file could not be read
 // or written or the editor could not be opened, 2 bad usage.
 //
-// Sections: 1. options  2. the host window  3. mouse actions (headless)
-//           4. the real window  5. main
+// Contents: options, the host window, mouse actions (headless), the real window, main.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +37,7 @@
 
 namespace {
 
-// --- 1. options ---------------------------------------------------------------------
+// ---- options ------------------------------------------------------------------------------------
 
 struct Options {
     std::vector<SettingRequest> settings;
@@ -127,7 +126,7 @@ int parseOptions(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// --- 2. the host window --------------------------------------------------------------
+// ---- the host window ----------------------------------------------------------------------------
 
 constexpr const char* kHostClass = "EDITORSNAPSHOTHOST";
 constexpr std::uintptr_t kIdleTimer = 1;
@@ -163,7 +162,7 @@ bool writeWindow(platform::WindowHandle window, const std::string& path) {
 uint32_t gTicks = 0;
 uint32_t steppingTicks() { return gTicks += 20; }
 
-// --- 3. mouse actions (headless) -----------------------------------------------------
+// ---- mouse actions (headless) -------------------------------------------------------------------
 
 struct PendingShot {
     std::size_t afterSteps;  // taken once this many steps of the drag are used
@@ -309,7 +308,7 @@ bool readText(const std::string& path, std::string& text) {
     return true;
 }
 
-// --- 4. the real window ----------------------------------------------------------------
+// ---- the real window ----------------------------------------------------------------------------
 
 // Opens the editor in a new host window and sizes the window around it: a host
 // takes the editor's rectangle after open, which is when the editor fills it.
@@ -344,7 +343,7 @@ int showInWindow(CEffectHost& host) {
 
 }  // namespace
 
-// --- 5. main ---------------------------------------------------------------------------
+// ---- main ---------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
     Options options;
