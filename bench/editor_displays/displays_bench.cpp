@@ -130,18 +130,14 @@ CCurveDisplay* makeCurveDisplay(Host& host, CWidgetListener* listener) {
 
 constexpr int kStepsPerDrag = 64;
 
-// One drag of kStepsPerDrag steps per iteration through the panel's mouse
-// dispatch and the display's own loop; the figure is per step.
-void BM_CurvePointDragStep(benchmark::State& state) {
-    Host host;
-    CurveListener listener;
-    CCurveDisplay* d = makeCurveDisplay(host, &listener);
-    const CPos p = d->curve(2)->getPoint(4);
-    const CPos start(p.x + 386, p.y + 68);
+// Presses at start, then walks kStepsPerDrag held steps start + offset(i) and
+// releases, once per iteration; the "step" counter is the time of one step.
+template <typename Offset>
+void runDrag(benchmark::State& state, Host& host, CPos start, Offset offset) {
     std::vector<hl::InputStep> script;
     for (int i = 1; i <= kStepsPerDrag; ++i) {
-        const int dy = (i % 16) < 8 ? -(i % 8) : (i % 8) - 8;
-        script.push_back({hl::screenPoint(host.panelWindow(), {start.x, start.y + dy}),
+        const CPos d = offset(i);
+        script.push_back({hl::screenPoint(host.panelWindow(), {start.x + d.x, start.y + d.y}),
                           platform::kHeldLeftButton});
     }
     script.push_back({hl::screenPoint(host.panelWindow(), {start.x, start.y}), 0});
@@ -153,6 +149,18 @@ void BM_CurvePointDragStep(benchmark::State& state) {
     state.counters["step"] = benchmark::Counter(
         static_cast<double>(kStepsPerDrag),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// One drag of kStepsPerDrag steps per iteration through the panel's mouse
+// dispatch and the display's own loop; the figure is per step.
+void BM_CurvePointDragStep(benchmark::State& state) {
+    Host host;
+    CurveListener listener;
+    CCurveDisplay* d = makeCurveDisplay(host, &listener);
+    const CPos p = d->curve(2)->getPoint(4);
+    const CPos start(p.x + 386, p.y + 68);
+    runDrag(state, host, start,
+            [](int i) { return CPos(0, (i % 16) < 8 ? -(i % 8) : (i % 8) - 8); });
     state.counters["changes"] = static_cast<double>(listener.changes);
 }
 BENCHMARK(BM_CurvePointDragStep)->Unit(benchmark::kMillisecond);
@@ -171,21 +179,8 @@ void BM_BorderDragStep(benchmark::State& state) {
     Host::pump();
     const CPos h = d->borderHandle(2);
     const CPos start(h.x + 40, h.y + 110);
-    std::vector<hl::InputStep> script;
-    for (int i = 1; i <= kStepsPerDrag; ++i) {
-        const int dx = (i % 16) < 8 ? (i % 8) : 8 - (i % 8);
-        script.push_back({hl::screenPoint(host.panelWindow(), {start.x + dx, start.y}),
-                          platform::kHeldLeftButton});
-    }
-    script.push_back({hl::screenPoint(host.panelWindow(), {start.x, start.y}), 0});
-    for (auto _ : state) {
-        hl::pressAt(host.panelWindow(), platform::Point{start.x, start.y});
-        hl::setInputScript(script);
-        Host::pump();
-    }
-    state.counters["step"] = benchmark::Counter(
-        static_cast<double>(kStepsPerDrag),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    runDrag(state, host, start,
+            [](int i) { return CPos((i % 16) < 8 ? (i % 8) : 8 - (i % 8), 0); });
     state.counters["changes"] = static_cast<double>(listener.changes);
 }
 BENCHMARK(BM_BorderDragStep)->Unit(benchmark::kMillisecond);
