@@ -31,6 +31,7 @@ namespace {
 
 struct Options {
     std::vector<SettingRequest> settings;
+    std::vector<std::string> timed;  // --at arguments, read once the effect exists
     std::string exportProgram;
     std::vector<std::string> files;
     RenderJob job;
@@ -58,6 +59,11 @@ void printHelp(const CEffectHost& host) {
         "  --set NAME=VALUE       one parameter in its unit, repeatable, e.g.\n"
         "                         --set Bands=5 --set Type=Complex --set Gain=-3 --set "
         "Border1=800Hz\n"
+        "  --at SECONDS:NAME=VALUE, --at SECONDS:preset=NAME, --at SECONDS:program=FILE\n"
+        "                         a change during the render, repeatable, e.g. --at\n"
+        "                         2.5:Bands=5 --at 4:Border1=800Hz --at \"6:preset=FM Radio\":\n"
+        "                         applied at the start of the block holding that time of\n"
+        "                         the input, as a host applies it between two blocks\n"
         "  --export-program FILE  write the resulting program (1424 bytes); IN and OUT may\n"
         "                         then be left out\n"
         "Processing:\n"
@@ -91,7 +97,9 @@ int parseOptions(int argc, char** argv, Options& o) {
             o.listPresets = true;
         else if (arg == "--quiet" || arg == "-q")
             o.job.progress = false;
-        else if (takeSettingOption(argc, argv, i, o.settings, missing)) {
+        else if (takeOptionValue(argc, argv, i, "--at", value, missing)) {
+            if (!missing) o.timed.push_back(value);
+        } else if (takeSettingOption(argc, argv, i, o.settings, missing)) {
             // --preset, --program, --set: applied later, in this order
         } else if (takeOptionValue(argc, argv, i, "--export-program", value, missing))
             o.exportProgram = value;
@@ -172,6 +180,12 @@ int main(int argc, char** argv) {
     const bool render = !options.files.empty();
     if (render && options.files.size() != 2) return usageError("expected IN.wav and OUT.wav");
     if (!render && options.exportProgram.empty()) return usageError("expected IN.wav and OUT.wav");
+    for (const std::string& argument : options.timed) {
+        TimedSetting timed;
+        std::string error;
+        if (!parseTimedSetting(host, argument, timed, error)) return usageError(error);
+        options.job.changes.push_back(timed);
+    }
     if (const int rc = applyOptions(host, options)) return rc;
 
     removeOutputOnSignals();

@@ -2,7 +2,9 @@
 
 #include <strings.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -69,6 +71,55 @@ bool readProgramFile(const std::string& path, std::vector<char>& data, std::stri
     if (f) std::fclose(f);
     if (!ok) error = "cannot read " + path;
     return ok;
+}
+
+bool parseTimedSetting(const CEffectHost& host, const std::string& argument, TimedSetting& timed,
+                       std::string& error) {
+    const std::string prefix = "--at " + argument + ": ";
+    const std::size_t colon = argument.find(':');
+    if (colon == std::string::npos) {
+        error = prefix + "expected SECONDS:NAME=VALUE, SECONDS:preset=NAME or SECONDS:program=FILE";
+        return false;
+    }
+    const std::string time = argument.substr(0, colon);
+    char* end = nullptr;
+    errno = 0;
+    const double seconds = std::strtod(time.c_str(), &end);
+    if (time.empty() || errno != 0 || !end || *end != 0 || !std::isfinite(seconds) ||
+        seconds < 0.0) {
+        error = prefix + "\"" + time + "\" is no time in seconds (0 or more)";
+        return false;
+    }
+    const std::string setting = argument.substr(colon + 1);
+    const std::size_t eq = setting.find('=');
+    const std::string key = setting.substr(0, eq == std::string::npos ? 0 : eq);
+    const std::string value = eq == std::string::npos ? std::string() : setting.substr(eq + 1);
+    timed.seconds = seconds;
+    if (strcasecmp(key.c_str(), "preset") == 0) {
+        if (presetNumber(value) == 0) {
+            error = prefix + "no such preset (see --list-presets)";
+            return false;
+        }
+        timed.request = {SettingStep::Preset, value};
+        return true;
+    }
+    if (strcasecmp(key.c_str(), "program") == 0) {
+        std::vector<char> data;
+        if (!readProgramFile(value, data, error)) {
+            error = prefix + error;
+            return false;
+        }
+        timed.request = {SettingStep::Program, value};
+        return true;
+    }
+    int index = 0;
+    float number = 0.0f;
+    if (!parseParameterSetting(host, setting, index, number, error)) {
+        error = prefix + error;
+        return false;
+    }
+    timed.request = {SettingStep::Set, setting};
+    return true;
 }
 
 int applySettings(CEffectHost& host, const std::vector<SettingRequest>& settings,

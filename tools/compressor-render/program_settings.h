@@ -32,6 +32,20 @@ int presetNumber(const std::string& text);
 // (1360 or 1424 bytes).
 bool readProgramFile(const std::string& path, std::vector<char>& data, std::string& error);
 
+// A setting that takes effect during a render: at the start of the block
+// holding `seconds` of the input, as a host applies a change between two
+// process calls. From "--at SECONDS:NAME=VALUE", "--at SECONDS:preset=NAME"
+// or "--at SECONDS:program=FILE".
+struct TimedSetting {
+    double seconds = 0.0;
+    SettingRequest request;
+};
+
+// Reads the argument of --at; false with a message when it is malformed or
+// names no preset, parameter or readable program file.
+bool parseTimedSetting(const CEffectHost& host, const std::string& argument, TimedSetting& timed,
+                       std::string& error);
+
 // Applies the settings in order. Returns 0, or 1 when a file could not be
 // read, 2 for a bad setting; error then says what went wrong.
 int applySettings(CEffectHost& host, const std::vector<SettingRequest>& settings,

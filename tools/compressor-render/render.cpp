@@ -79,9 +79,24 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
                      total))
         return writeFailure(job.output, writer);
 
+    // The changes in the order of their time; equal times keep the order given.
+    std::vector<TimedSetting> changes = job.changes;
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const TimedSetting& a, const TimedSetting& b) { return a.seconds < b.seconds; });
+    std::size_t nextChange = 0;
+
     CProgressBar progress(total, rate, job.progress);
     std::int64_t fed = 0, produced = 0, written = 0;
     while (written < total) {
+        // Between two process calls, as a host applies them: every change
+        // whose time falls in the block about to be processed.
+        while (nextChange < changes.size() &&
+               std::floor(changes[nextChange].seconds * rate) < double(fed + block)) {
+            if (applySettings(host, {changes[nextChange].request}, error) != 0)
+                return fail(error + "; nothing written");
+            ++nextChange;
+        }
         if (g_renderInterrupted.load()) return fail("interrupted; nothing written");
         // Only frames of the "data" chunk: whatever follows it is no audio here.
         const std::int32_t fromFile = std::int32_t(std::clamp<std::int64_t>(total - fed, 0, block));

@@ -7,14 +7,17 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/compressor-render/effect_host.h"
+#include "tools/compressor-render/program_settings.h"
 
 struct RenderJob {
     std::string input;
     std::string output;
     std::int32_t blockSize = 0;  // 0: 40 ms at the file's rate, as the demo's player
     bool progress = true;
+    std::vector<TimedSetting> changes;  // applied at the start of the block holding their time
 };
 
 // Set from a signal handler to stop a render; the partial output is removed.
