@@ -15,6 +15,8 @@ CBandSplitter::CBandSplitter(int sampleRate, int channels, int blockSize, int ba
     }
     for (auto& c : m_compressors) m_compressorPtrs.push_back(c.get());
     m_gains.assign(static_cast<std::size_t>(n), 1.0f);
+    m_targets.assign(static_cast<std::size_t>(n), 1.0f);
+    m_rampGains.assign(static_cast<std::size_t>(this->blockSize()), 1.0f);
     for (int b = 0; b < n; ++b) setBandGain(Decibels{0.0f}, b);
 }
 
@@ -25,9 +27,33 @@ void CBandSplitter::reset() {
     for (auto& c : m_compressors) c->reset();
 }
 
-void CBandSplitter::setBandGain(Decibels gain, int band) {
+void CBandSplitter::setBandGain(Decibels gain, int band, bool ramp) {
     if (band < 0 || band >= bandCount()) return;
-    m_gains[static_cast<std::size_t>(band)] = linearGain(gain);
+    const std::size_t b = static_cast<std::size_t>(band);
+    m_targets[b] = linearGain(gain);
+    if (!ramp) m_gains[b] = m_targets[b];
+}
+
+void CBandSplitter::applyBandGain(float* const* band, int b, int frames) {
+    const std::size_t bb = static_cast<std::size_t>(b);
+    const float g = m_gains[bb];
+    const float target = m_targets[bb];
+    const int ch = channels();
+    if (g == target) {
+        if (g == 1.0f) return;
+        for (int c = 0; c < ch; ++c) {
+            float* x = band[c];
+            for (int i = 0; i < frames; ++i) x[i] = x[i] * g;
+        }
+        return;
+    }
+    float* gains = m_rampGains.data();
+    CGainRamp::fill(gains, g, target, rampWeights(frames), frames);
+    for (int c = 0; c < ch; ++c) {
+        float* x = band[c];
+        for (int i = 0; i < frames; ++i) x[i] = x[i] * gains[i];
+    }
+    m_gains[bb] = target;
 }
 
 void CBandSplitter::setBandCurve(const float* table, int band) {
@@ -59,27 +85,14 @@ int CBandSplitter::currentLatency() const {
 void CBandSplitter::processBands(float* const* const* bands, int frames) {
     // Bands are independent: all gains first, then the compressors of all
     // bands side by side.
-    const int ch = channels();
-    for (int b = 0; b < bandCount(); ++b) {
-        const float g = m_gains[static_cast<std::size_t>(b)];
-        if (g == 1.0f) continue;
-        for (int c = 0; c < ch; ++c) {
-            float* x = bands[b][c];
-            for (int i = 0; i < frames; ++i) x[i] *= g;
-        }
-    }
+    for (int b = 0; b < bandCount(); ++b) applyBandGain(bands[b], b, frames);
     CBandCompressor::processBands(m_compressorPtrs.data(), bands, bandCount(), frames);
 }
 
 void CBandSplitter::processBandsReference(float* const* const* bands, int frames) {
-    const int ch = channels();
     for (int b = 0; b < bandCount(); ++b) {
-        const float g = m_gains[static_cast<std::size_t>(b)];
         float* const* band = bands[b];
-        if (g != 1.0f) {
-            for (int c = 0; c < ch; ++c)
-                for (int i = 0; i < frames; ++i) band[c][i] = band[c][i] * g;
-        }
+        applyBandGain(band, b, frames);
         m_compressors[static_cast<std::size_t>(b)]->processReference(band, frames);
     }
 }

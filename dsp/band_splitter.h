@@ -29,8 +29,10 @@ public:
     void reset() override;
     void processBands(float* const* const* bands, int frames) override;
 
-    // Gain of band b (linear factor 10^(dB/20)); other b: nothing.
-    void setBandGain(Decibels gain, int band);
+    // Gain of band b (linear factor 10^(dB/20)); other b: nothing. With ramp
+    // the next block moves from the present gain to the new one over its
+    // length (gain_ramp.h); without, the gain is the new one at once.
+    void setBandGain(Decibels gain, int band, bool ramp = false);
     // Hands a 256-entry gain table to band b's compressor; other b: nothing.
     void setBandCurve(const float* table, int band);
     // Classic (0) or Complex (1) for every band.
@@ -41,7 +43,8 @@ public:
     int maxLatency() const;
     int currentLatency() const;
 
-    float bandGain(int band) const { return m_gains[static_cast<std::size_t>(band)]; }
+    // The gain the band has reached (or will have after the next block).
+    float bandGain(int band) const { return m_targets[static_cast<std::size_t>(band)]; }
     const CBandCompressor& compressor(int band) const {
         return *m_compressors[static_cast<std::size_t>(band)];
     }
@@ -50,9 +53,14 @@ protected:
     void processBandsReference(float* const* const* bands, int frames) override;
 
 private:
+    // Band b's gain for this block, multiplied in; the same in both forms.
+    void applyBandGain(float* const* band, int b, int frames);
+
     std::vector<std::unique_ptr<CBandCompressor>> m_compressors;
     std::vector<CBandCompressor*> m_compressorPtrs;
-    std::vector<float> m_gains;
+    std::vector<float> m_gains;      // per band: the gain the last block ended with
+    std::vector<float> m_targets;    // per band: the gain the next block ends with
+    std::vector<float> m_rampGains;  // one block of a moving gain
 };
 
 }  // namespace dsp

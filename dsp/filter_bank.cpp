@@ -17,7 +17,8 @@ CFilterBank::CFilterBank(int sampleRate, int channels, int blockSize, int bandCo
       m_channels(std::max(channels, 0)),
       m_bandCount(std::clamp(bandCount, 1, kMaxBands)),
       m_maxOrder(maxOrder),
-      m_latency(m_blockSize / 2) {
+      m_latency(m_blockSize / 2),
+      m_ramp(m_blockSize) {
     const std::size_t n = static_cast<std::size_t>(m_bandCount);
     const std::size_t ch = static_cast<std::size_t>(m_channels);
     const std::size_t f = static_cast<std::size_t>(m_blockSize);
@@ -67,6 +68,7 @@ void CFilterBank::reset() {
     for (auto& d : m_highDelays) d->clear();
     for (auto& d : m_alignDelays) d->clear();
     std::fill(m_bandData.begin(), m_bandData.end(), 0.0f);
+    m_soloFading = false;
 }
 
 void CFilterBank::setBorder(Hertz requested, int border) {
@@ -80,14 +82,40 @@ void CFilterBank::setBorder(Hertz requested, int border) {
     m_crossovers[static_cast<std::size_t>(border - 1)]->setFrequency(static_cast<int>(frequency));
 }
 
-void CFilterBank::setSolo(int band) {
+void CFilterBank::setSolo(int band, bool crossfade) {
+    const bool on = band >= 0 && band < m_bandCount;
+    const bool differs = on != m_soloOn || (on && band != m_soloBand);
+    // Several changes before one block fade from what was heard last.
+    if (crossfade && differs && !m_soloFading) {
+        m_soloFading = true;
+        m_fadeFromSoloOn = m_soloOn;
+        m_fadeFromSoloBand = m_soloBand;
+    }
     m_soloBand = band;
-    m_soloOn = band >= 0 && band < m_bandCount;
+    m_soloOn = on;
+}
+
+void CFilterBank::fadeFromPreviousSolo(float* const* out, int frames) {
+    if (!m_soloFading) return;
+    m_soloFading = false;
+    // The bands are complete here and the work buffers free.
+    sumSelection(m_fadeFromSoloOn, m_fadeFromSoloBand, m_bandPtrs.data(), m_workA.data(), frames);
+    const float* w = m_ramp.weights(frames);
+    for (int c = 0; c < m_channels; ++c) {
+        float* o = out[c];
+        const float* from = m_workA[static_cast<std::size_t>(c)];
+        for (int i = 0; i < frames; ++i) o[i] = from[i] + (o[i] - from[i]) * w[i];
+    }
 }
 
 void CFilterBank::sumBands(const float* const* const* bands, float* const* out, int frames) const {
-    if (m_soloOn) {
-        const float* const* solo = bands[m_soloBand];
+    sumSelection(m_soloOn, m_soloBand, bands, out, frames);
+}
+
+void CFilterBank::sumSelection(bool soloOn, int soloBand, const float* const* const* bands,
+                               float* const* out, int frames) const {
+    if (soloOn) {
+        const float* const* solo = bands[soloBand];
         for (int c = 0; c < m_channels; ++c) std::copy_n(solo[c], frames, out[c]);
         return;
     }
@@ -162,6 +190,7 @@ void CFilterBank::process(const float* const* in, float* const* out, int frames)
     }
     processBands(m_bandPtrs.data(), frames);
     sumBands(m_bandPtrs.data(), out, frames);
+    fadeFromPreviousSolo(out, frames);
 }
 
 void CFilterBank::processReference(const float* const* in, float* const* out, int frames) {
@@ -187,14 +216,15 @@ void CFilterBank::processReference(const float* const* in, float* const* out, in
     processBandsReference(m_bandPtrs.data(), frames);
     if (m_soloOn) {
         sumBands(m_bandPtrs.data(), out, frames);
-        return;
+    } else {
+        for (int c = 0; c < m_channels; ++c) {
+            std::copy_n(m_bandPtrs[0][c], frames, out[c]);
+            for (int bb = 1; bb < m_bandCount; ++bb)
+                for (int i = 0; i < frames; ++i)
+                    out[c][i] += m_bandPtrs[static_cast<std::size_t>(bb)][c][i];
+        }
     }
-    for (int c = 0; c < m_channels; ++c) {
-        std::copy_n(m_bandPtrs[0][c], frames, out[c]);
-        for (int bb = 1; bb < m_bandCount; ++bb)
-            for (int i = 0; i < frames; ++i)
-                out[c][i] += m_bandPtrs[static_cast<std::size_t>(bb)][c][i];
-    }
+    fadeFromPreviousSolo(out, frames);
 }
 
 }  // namespace dsp

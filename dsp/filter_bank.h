@@ -24,6 +24,7 @@
 
 #include "dsp/band_curve_record.h"
 #include "dsp/crossover.h"
+#include "dsp/gain_ramp.h"
 #include "dsp/ring_buffer.h"
 #include "dsp/units.h"
 
@@ -55,8 +56,10 @@ public:
     // Moves border k (1 .. N - 1), between band k - 1 and band k; the
     // frequency is kept within 20 Hz .. half the sample rate. Other k: nothing.
     void setBorder(Hertz frequency, int border);
-    // -1 (or any band outside 0 .. N - 1) switches solo off.
-    void setSolo(int band);
+    // -1 (or any band outside 0 .. N - 1) switches solo off. With crossfade
+    // the next block moves from the previous choice to this one over its
+    // length (gain_ramp.h) instead of switching at its first sample.
+    void setSolo(int band, bool crossfade = false);
     void sumBands(const float* const* const* bands, float* const* out, int frames) const;
 
     // 4 x L: the crossover part of the latency with five bands.
@@ -80,8 +83,15 @@ protected:
     virtual void processBandsReference(float* const* const* bands, int frames) {
         processBands(bands, frames);
     }
+    // The block's change shape, for the derived class's gain changes too.
+    const float* rampWeights(int frames) { return m_ramp.weights(frames); }
 
 private:
+    void sumSelection(bool soloOn, int soloBand, const float* const* const* bands,
+                      float* const* out, int frames) const;
+    // After the sum: the crossfade from the solo choice before setSolo.
+    void fadeFromPreviousSolo(float* const* out, int frames);
+
     int m_blockSize;
     int m_sampleRate;
     int m_channels;
@@ -90,6 +100,9 @@ private:
     int m_latency;  // L of every crossover
     int m_soloBand = -1;
     bool m_soloOn = false;
+    bool m_soloFading = false;  // a crossfade from the choice below is due
+    bool m_fadeFromSoloOn = false;
+    int m_fadeFromSoloBand = -1;
     std::vector<float> m_lower;  // per band, Hz
     std::vector<float> m_upper;
     std::vector<float> m_bandData;                            // N x channels x block size
@@ -101,6 +114,7 @@ private:
     std::vector<float> m_workData;                            // A and B, channels x block size each
     std::vector<float*> m_workA;
     std::vector<float*> m_workB;
+    CGainRamp m_ramp;
 };
 
 }  // namespace dsp

@@ -59,7 +59,10 @@ int CRingBuffer::isAllocated() const {
 }
 
 int CRingBuffer::setDelay(int delay) {
-    m_delay = std::max(delay, 0);
+    delay = std::max(delay, 0);
+    // The same length keeps what is on its way: nothing to restart.
+    if (delay == m_delay && isAllocated()) return 0;
+    m_delay = delay;
     if (m_delay > m_capacity || !isAllocated()) {
         allocate(m_delay);  // value-initialised: silent history
     } else {

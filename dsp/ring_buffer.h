@@ -1,7 +1,7 @@
 // CRingBuffer: delays several channels of float samples by a fixed number of
 // samples, block by block: out[t] = in[t - delay] across block boundaries,
-// with zeros for the first delay samples after construction, setDelay or
-// clear.
+// with zeros for the first delay samples after construction, a setDelay
+// that changes the delay, or clear.
 //
 // Each channel keeps delay + block size samples; the first delay samples are
 // the history the next block outputs first. Blocks longer than the block size
@@ -28,8 +28,9 @@ public:
 
     // 1 when every channel buffer exists (1 for zero channels), else 0.
     virtual int isAllocated() const;
-    // Sets a new delay; the history is lost (zeros). Allocates only if the
-    // delay exceeds the capacity held. Returns 0.
+    // Sets a new delay; the history is lost (zeros) unless the delay stays
+    // what it is. Allocates only if the delay exceeds the capacity held.
+    // Returns 0.
     virtual int setDelay(int delay);
     // Reads frames samples of every channel from in[c] + inOffset and writes
     // them, delayed, to out[c] + outOffset. Does nothing without buffers.

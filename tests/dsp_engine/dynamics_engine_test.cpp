@@ -494,8 +494,10 @@ TEST(DynamicsEngine, BandCountChangedWhileAudioRuns) {
     }
     p.set(kParamBands, 4.0f);  // left to the audio thread's own pass
     while (blocks.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A crossfade in progress finishes before the last one begins; each takes
+    // the latency, a block of settling and the crossfade block.
     const int seen = blocks.load();
-    while (blocks.load() < seen + 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (blocks.load() < seen + 14) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop.store(true);
     audio.join();
     EXPECT_TRUE(allFinite.load());

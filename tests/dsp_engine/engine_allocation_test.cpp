@@ -1,7 +1,8 @@
 // The audio-thread calls of the engine never allocate: every operator new of
 // this program is counted while blocks run and every kind of parameter
-// except the band count changes between them. A band-count change, which
-// rebuilds the splitter, is the one that allocates.
+// except the band count changes between them (mode and border changes
+// crossfade to the spare path). A band-count change found on the audio
+// thread, which builds the new path there, is the one that allocates.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,6 +62,13 @@ TEST(EngineAllocation, NoneInProcessApplyParametersOrMeter) {
         e.applyParameters(&p);
         g_counting.store(false);
         EXPECT_GT(g_allocations.load(), 0);
+        // Heard once the crossfade to the new path is over, which again
+        // allocates nothing.
+        g_allocations.store(0);
+        g_counting.store(true);
+        for (int b = 0; b < 8; ++b) e.process(in.cp(), out.p(), frames, 0);
+        g_counting.store(false);
+        EXPECT_EQ(g_allocations.load(), 0);
         EXPECT_EQ(e.bandCount(), 2);
     }
 }
