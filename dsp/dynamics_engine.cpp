@@ -136,6 +136,11 @@ bool CDynamicsEngine::needsNewStructure(const CSignalPath& path) const {
     return false;
 }
 
+bool CDynamicsEngine::structureChangeDue() const {
+    return m_next || m_incoming.load(std::memory_order_acquire) != nullptr ||
+           needsNewStructure(*m_active);
+}
+
 int CDynamicsEngine::freeRetiredSlots() const {
     int n = 0;
     for (const auto& slot : m_retired)
@@ -440,12 +445,16 @@ void CDynamicsEngine::applyChanges(CEngineParams& set, bool rebuilding) {
         if (fresh) m_softClipWas = m_softClipOn;
     }
     if (set.isChanged(EngineValue::kCurves)) {
-        if (set.takeData(EngineValue::kCurves, m_curves, kCurveBlobSize)) {
-            forEachPath([&](CSignalPath& p) { applyCurves(p); });
-        } else if (rebuilding) {
-            // A write is under way: give the new bands the curves they had;
-            // the complete new copy follows at the next block.
-            forEachPath([&](CSignalPath& p) { applyCurves(p); });
+        if (set.takeData(EngineValue::kCurves, m_curves, kCurveBlobSize) || rebuilding) {
+            // (While rebuilding and a write is under way, the new bands get
+            // the curves they had; the complete new copy follows at the next
+            // block.) With a new structure on its way the path that is heard
+            // keeps its curves until the crossfade: the old sound fades into
+            // the new one instead of changing under it first.
+            const bool toActive = fresh || !structureChangeDue();
+            forEachPath([&](CSignalPath& p) {
+                if (toActive || &p != m_active.get()) applyCurves(p);
+            });
         }
     }
 }

@@ -190,6 +190,8 @@ private:
     void forEachPath(Apply&& apply);
     void configure(CSignalPath& path);
     bool needsNewStructure(const CSignalPath& path) const;
+    // A crossfade is under way or starts at the next block.
+    bool structureChangeDue() const;
     void startCrossfade();
     bool retire(CSignalPath* path);
     int freeRetiredSlots() const;

@@ -81,6 +81,8 @@ void CEffectHost::setProgramName(const char* name) {
     dispatch(EFFECT_SET_PROGRAM_NAME, 0, 0, text);
 }
 
+void CEffectHost::selectProgram(int program) { dispatch(EFFECT_SET_PROGRAM, 0, program); }
+
 std::vector<std::uint8_t> CEffectHost::exportProgram() {
     void* data = nullptr;
     const std::int32_t size = dispatch(EFFECT_GET_CHUNK, 1, 0, &data);

@@ -25,6 +25,8 @@ public:
     // Loads a 1360- or 1424-byte program chunk into the current program.
     bool loadProgram(const void* data, std::int32_t size);
     void setProgramName(const char* name);
+    // Makes program 0 .. 9 of the effect's bank the current one.
+    void selectProgram(int program);
     // The current program as a 1424-byte chunk (settings and name).
     std::vector<std::uint8_t> exportProgram();
 
