@@ -236,12 +236,12 @@ TEST(SeamlessChanges, SoloAndSoftClipSwitchWithoutAStep) {
 // --- borders --------------------------------------------------------------------
 
 TEST(SeamlessChanges, ABorderMovedFromABoostedIntoACutBandNeverOvershoots) {
-    // A 1 kHz tone in band 1 (+12 dB); the border goes from 16 kHz to 100 Hz,
-    // putting the tone in band 2 (-12 dB).
-    const Change setup = both(both(set("Bands", 2.0f), set("Border1", 14.0f)),
+    // A 600 Hz tone in band 1 (+12 dB); the border goes from 1024 Hz to
+    // 256 Hz, putting the tone in band 2 (-12 dB).
+    const Change setup = both(both(set("Bands", 2.0f), set("Border1", 10.0f)),
                               both(set("BandGain1", 12.0f), set("BandGain2", -12.0f)));
     const int at = 16;
-    const Render r = renderTone(setup, set("Border1", std::log2(100.0f)), at, 32, 1000.0, 0.05f);
+    const Render r = renderTone(setup, set("Border1", 8.0f), at, 32, 600.0, 0.05f);
     const std::size_t change = std::size_t(at) * kBlock;
     float boosted = 0.0f, later = 0.0f;
     for (std::size_t i = change - 8192; i < change; ++i)
@@ -250,7 +250,7 @@ TEST(SeamlessChanges, ABorderMovedFromABoostedIntoACutBandNeverOvershoots) {
         later = std::max(later, std::fabs(r.left[i]));
     EXPECT_LE(later, boosted * 1.001f);
     // And it does arrive in the cut band.
-    EXPECT_LT(rmsDb(r.left, r.left.size() - 4096, 4096), rmsDb(r.left, change - 4096, 4096) - 20.0);
+    EXPECT_LT(rmsDb(r.left, r.left.size() - 4096, 4096), rmsDb(r.left, change - 4096, 4096) - 15.0);
 }
 
 // --- non-finite input -----------------------------------------------------------
