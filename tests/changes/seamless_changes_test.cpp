@@ -115,7 +115,7 @@ TEST(SeamlessChanges, StructureChangesLeaveNoGapAndNoDip) {
         {"preset chunk", nullptr, preset(2)},
         {"FM Radio chunk", set("Bands", 3.0f), preset(3)},
         {"the same chunk again", preset(2), preset(2)},
-        {"Type Complex", set("Bands", 5.0f), set("Type", 1.0f)},
+        {"Type Complex", both(set("Bands", 5.0f), set("Type", 0.0f)), set("Type", 1.0f)},
         {"Type Classic", both(set("Bands", 2.0f), set("Type", 1.0f)), set("Type", 0.0f)},
         {"Bands up", set("Bands", 3.0f), set("Bands", 5.0f)},
         {"Bands down", set("Bands", 5.0f), set("Bands", 2.0f)},
@@ -149,13 +149,16 @@ TEST(SeamlessChanges, SettingsGivenAgainChangeNoSample) {
         Change change;
     } cases[] = {
         {"the same chunk", preset(2)},
-        {"the same Gain", [](CEffectHost& h) {
+        {"the same Gain",
+         [](CEffectHost& h) {
              h.setParameterValue(param(h, "Gain"), h.parameterValue(param(h, "Gain")));
          }},
-        {"the same Bands", [](CEffectHost& h) {
+        {"the same Bands",
+         [](CEffectHost& h) {
              h.setParameterValue(param(h, "Bands"), h.parameterValue(param(h, "Bands")));
          }},
-        {"the same Type", [](CEffectHost& h) {
+        {"the same Type",
+         [](CEffectHost& h) {
              h.setParameterValue(param(h, "Type"), h.parameterValue(param(h, "Type")));
          }},
         {"Solo off again", set("Solo", 0.0f)},
@@ -224,11 +227,11 @@ TEST(SeamlessChanges, SoloAndSoftClipSwitchWithoutAStep) {
         const std::size_t change = std::size_t(10) * kBlock;
         double before = 0.0, around = 0.0;
         for (std::size_t i = change - 4 * kBlock; i < change; ++i)
-            before = std::max(before, std::fabs(double(r.left[i + 1]) - 2.0 * r.left[i] +
-                                                r.left[i - 1]));
+            before = std::max(before,
+                              std::fabs(double(r.left[i + 1]) - 2.0 * r.left[i] + r.left[i - 1]));
         for (std::size_t i = change; i < change + 2 * kBlock + std::size_t(r.latency); ++i)
-            around = std::max(around, std::fabs(double(r.left[i + 1]) - 2.0 * r.left[i] +
-                                                r.left[i - 1]));
+            around = std::max(around,
+                              std::fabs(double(r.left[i + 1]) - 2.0 * r.left[i] + r.left[i - 1]));
         EXPECT_LT(around, 2.0 * before);
     }
 }
