@@ -150,6 +150,22 @@ TEST(RingBuffer, SetDelayRestartsWithTheNewDelay) {
     }
 }
 
+// The same delay again is no new start: what is on its way still arrives.
+TEST(RingBuffer, SetDelayToTheSameLengthKeepsHistory) {
+    CRingBuffer delay(2, 6, 8);
+    const auto signal = rampSignal(2, 24);
+    auto first = runBlocks(
+        delay,
+        {{signal[0].begin(), signal[0].begin() + 8}, {signal[1].begin(), signal[1].begin() + 8}},
+        {8}, false);
+    EXPECT_EQ(delay.setDelay(6), 0);
+    auto rest = runBlocks(
+        delay, {{signal[0].begin() + 8, signal[0].end()}, {signal[1].begin() + 8, signal[1].end()}},
+        {8, 8}, true);
+    for (int c = 0; c < 2; ++c) first[c].insert(first[c].end(), rest[c].begin(), rest[c].end());
+    expectPureDelay(signal, first, 6);
+}
+
 TEST(RingBuffer, ReserveKeepsHistory) {
     CRingBuffer delay(1, 6, 8);
     const auto signal = rampSignal(1, 24);

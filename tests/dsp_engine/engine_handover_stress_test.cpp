@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -102,11 +103,71 @@ TEST(EngineHandoverStress, ChangesWhileTheAudioThreadRuns) {
     EXPECT_GE(changes.load(), minChanges);
     EXPECT_EQ(e.updateGuard(), 0);
     EXPECT_EQ(p.suspendCount(), 0);
-    // The last band count reaches the engine at the next pass.
+    // The last band count reaches the engine at the next pass and is heard
+    // once the crossfades under way are over.
     p.set(kParamBands, 3.0f);
     e.applyParameters(&p);
     e.rebuildBands(&p, dsp::EngineValue::kBandCount);
+    Buffers in(2, block, 0.1f), out(2, block);
+    for (int b = 0; b < 40; ++b) e.process(in.cp(), out.p(), block, 0);
+    EXPECT_FALSE(e.crossfading());
     EXPECT_EQ(e.bandCount(), 3);
+    EXPECT_EQ(e.getLatency(), e.splitter().currentLatency() + e.compensationDelay().delay());
+}
+
+// New band counts published as fast as a changing thread can build them,
+// while the audio thread takes them, crossfades and hands the old paths back,
+// with non-finite samples in its input now and then. Every block is finite,
+// and the last count asked for is the one heard in the end.
+TEST(EngineHandoverStress, BandCountsThroughTheMailboxes) {
+    const int block = 128;
+    dsp::CDynamicsEngine e(block, 2, 44100.0, 2);
+    CTestParams p;
+    e.resume();
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
+    e.applyParameters(&p);
+    Buffers warm(2, block, 0.2f), sink(2, block);
+    e.process(warm.cp(), sink.p(), block, 0);  // running: changes now crossfade
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> nonFinite{0};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        Buffers in(2, block), out(2, block);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+        while (!stop.load()) {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i) in.at(c, static_cast<std::size_t>(i)) = u(rng);
+            if (rng() % 16 == 0) in.at(0, rng() % block) = std::nanf("");
+            if (p.suspendCount() == 0) e.applyParameters(&p);
+            e.process(in.cp(), out.p(), block, 0);
+            e.updateMeter(&p);
+            for (int c = 0; c < 2; ++c)
+                for (float v : out[c])
+                    if (!std::isfinite(v)) nonFinite.fetch_add(1);
+            blocks.fetch_add(1);
+        }
+    });
+    std::mt19937 rng(4);
+    float last = 1.0f;
+    for (int n = 0; n < 400; ++n) {
+        last = static_cast<float>(1 + rng() % 5);
+        p.set(kParamBands, last);
+        e.rebuildBands(&p, dsp::EngineValue::kBandCount);
+        if (n % 50 == 0) {  // let some crossfades finish
+            const long seen = blocks.load();
+            while (blocks.load() < seen + 20) std::this_thread::yield();
+        }
+    }
+    const long seen = blocks.load();
+    while (blocks.load() < seen + 60) std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+
+    EXPECT_EQ(nonFinite.load(), 0);
+    EXPECT_FALSE(e.crossfading());
+    EXPECT_EQ(e.bandCount(), static_cast<int>(last));
     EXPECT_EQ(e.getLatency(), e.splitter().currentLatency() + e.compensationDelay().delay());
 }
 

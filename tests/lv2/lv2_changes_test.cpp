@@ -119,7 +119,9 @@ struct Control {
     float value;
 };
 
-float tone(std::size_t t) { return 0.25f * float(std::sin(2.0 * M_PI * 330.0 * double(t) / kRate)); }
+float tone(std::size_t t) {
+    return 0.25f * float(std::sin(2.0 * M_PI * 330.0 * double(t) / kRate));
+}
 
 // A 330 Hz tone through the plugin, `before` set from the start and `after`
 // from frame `at` on; the left output and the latency the plugin reports.

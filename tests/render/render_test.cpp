@@ -194,14 +194,70 @@ TEST_F(RenderTest, AnInterruptedRenderLeavesNothingBehind) {
     EXPECT_FALSE(leftoversIn(dir_));
 }
 
+// --at applies a change between two blocks: at 0 it is a setting from the
+// start; later, everything the blocks before it produced stays as it was.
+TEST_F(RenderTest, ChangesAtATimeComeBetweenTwoBlocks) {
+    const std::string in = makeInput("at.wav", 16, 2, 44100, 1.0);
+    const std::string program = path("at-radio.prog");
+    ASSERT_EQ(render({"--preset", "FM Radio", "--export-program", program}), 0) << log_;
+    ASSERT_EQ(render({"--quiet", in, path("at-plain.wav")}), 0) << log_;
+    ASSERT_EQ(render({"--quiet", "--set", "Gain=-6", in, path("at-set.wav")}), 0) << log_;
+    ASSERT_EQ(render({"--quiet", "--at", "0:Gain=-6", in, path("at-zero.wav")}), 0) << log_;
+    EXPECT_EQ(readFile(path("at-set.wav")), readFile(path("at-zero.wav")));
+
+    const Audio plain = load(path("at-plain.wav"));
+    const std::size_t block = 1764, changedBlock = 12;  // 0.5 s lies in block 12
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"a parameter", {"--at", "0.5:Gain=-6"}},
+        {"a preset", {"--at=0.5:preset=FM Radio"}},
+        {"a program file", {"--at", "0.5:program=" + program}},
+        {"a band count, then a band gain", {"--at", "0.52:BandGain1=-12", "--at", "0.5:Bands=5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {in, path("at-changed.wav")});
+        ASSERT_EQ(render(args), 0) << log_;
+        const Audio changed = load(path("at-changed.wav"));
+        ASSERT_EQ(changed.frames(), plain.frames());
+        // Nothing before the block that took the change (less the part of
+        // the latency that comes after the gain) is touched; after it the
+        // sound is another.
+        const std::size_t untouched = changedBlock * block - 4 * block;
+        const std::size_t later = (changedBlock + 4) * block;
+        double before = 0, after = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            for (std::size_t i = 0; i < untouched; ++i)
+                before = std::max(before,
+                                  double(std::fabs(changed.samples[ch][i] - plain.samples[ch][i])));
+            for (std::size_t i = later; i < plain.samples[ch].size(); ++i)
+                after = std::max(after,
+                                 double(std::fabs(changed.samples[ch][i] - plain.samples[ch][i])));
+        }
+        EXPECT_EQ(before, 0.0);
+        EXPECT_GT(after, 0.01);
+    }
+    // A bad change is refused before anything is written.
+    for (const char* bad : {"x:Gain=1", "-1:Gain=1", "1:Bogus=1", "1:preset=nine", "1:Gain",
+                            "1:program=/nonexistent/file", "Gain=1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(render({"--quiet", "--at", bad, in, path("at-bad.wav")}), 2) << log_;
+        EXPECT_FALSE(fs::exists(path("at-bad.wav")));
+    }
+}
+
 TEST_F(RenderTest, InformationOptions) {
     EXPECT_EQ(render({"--list-presets"}), 0);
     EXPECT_EQ(log_, "1  FM Radio\n2  Electric Bass\n3  Electric Guitar\n4  Acoustic Guitar\n");
     EXPECT_EQ(render({"--version"}), 0);
     EXPECT_EQ(log_.rfind("compressor-render ", 0), 0u);
     EXPECT_EQ(render({"--help"}), 0);
-    for (const char* word : {"--preset", "--program", "--export-program", "--set", "--block-size",
-                             "--quiet", "Border1", "Limiter"})
+    for (const char* word : {"--preset", "--program", "--export-program", "--set", "--at",
+                             "--block-size", "--quiet", "Border1", "Limiter"})
         EXPECT_NE(log_.find(word), std::string::npos) << word;
 }
 
