@@ -72,7 +72,6 @@ CDynamicsEngine::CDynamicsEngine(int maxFrames, int channels, double sampleRate,
 CDynamicsEngine::~CDynamicsEngine() {
     collectRetired();
     delete m_incoming.exchange(nullptr);
-    delete m_incomingSpare.exchange(nullptr);
 }
 
 // ---- hand-over ----------------------------------------------------------------------------------
@@ -100,11 +99,9 @@ void CDynamicsEngine::lowerGuard() {
     }
 }
 
-void CDynamicsEngine::publish(std::unique_ptr<CSignalPath> path,
-                              std::unique_ptr<CSignalPath> spare) {
+void CDynamicsEngine::publish(std::unique_ptr<CSignalPath> path) {
     // A request the audio thread has not taken yet is outdated by this one.
     delete m_incoming.exchange(path.release(), std::memory_order_acq_rel);
-    delete m_incomingSpare.exchange(spare.release(), std::memory_order_acq_rel);
 }
 
 void CDynamicsEngine::collectRetired() {
@@ -159,22 +156,10 @@ bool CDynamicsEngine::retire(CSignalPath* path) {
 // At the start of a block without a crossfade: a new band count from the
 // mailbox first, else a mode or border change on the spare path.
 void CDynamicsEngine::startCrossfade() {
-    // A spare for the band count that plays, once one has arrived.
-    CSignalPath* arrived = m_incomingSpare.load(std::memory_order_acquire);
-    if (arrived != nullptr && arrived->bandCount() == m_active->bandCount() &&
-        (!m_spare || m_spare->bandCount() != m_active->bandCount()) && freeRetiredSlots() >= 2) {
-        arrived = m_incomingSpare.exchange(nullptr, std::memory_order_acq_rel);
-        if (arrived != nullptr && arrived->bandCount() != m_active->bandCount()) {
-            retire(arrived);
-        } else if (arrived != nullptr) {
-            if (m_spare) retire(m_spare.release());
-            m_spare.reset(arrived);
-        }
-    }
-
     if (freeRetiredSlots() >= 3) {
         if (CSignalPath* incoming = m_incoming.exchange(nullptr, std::memory_order_acq_rel)) {
             m_next.reset(incoming);
+            m_nextSpare = m_next->detachSpare();
         }
     }
     if (!m_next && needsNewStructure(*m_active)) {
@@ -193,13 +178,17 @@ void CDynamicsEngine::startCrossfade() {
     if (m_fresh.load(std::memory_order_relaxed) != 0) finishCrossfade();  // nothing to fade from
 }
 
+// Audio side: the next path is heard alone from now on. Paths of another
+// band count go to the retired slots, for the changing thread to free.
 void CDynamicsEngine::finishCrossfade() {
     std::unique_ptr<CSignalPath> old = std::move(m_active);
     m_active = std::move(m_next);
     m_bandCount = m_active->bandCount();
-    const int n = m_bandCount;
-    if (m_spare && m_spare->bandCount() != n && retire(m_spare.get())) (void)m_spare.release();
-    if (old->bandCount() == n && !m_spare) {
+    if (m_nextSpare) {
+        if (m_spare && retire(m_spare.get())) (void)m_spare.release();
+        m_spare = std::move(m_nextSpare);
+    }
+    if (!m_spare && old->bandCount() == m_bandCount) {
         m_spare = std::move(old);
     } else if (retire(old.get())) {
         (void)old.release();
@@ -213,7 +202,7 @@ void CDynamicsEngine::endCrossfadeNow() {
     std::unique_ptr<CSignalPath> old = std::move(m_active);
     m_active = std::move(m_next);
     m_bandCount = m_active->bandCount();
-    if (m_spare && m_spare->bandCount() != m_bandCount) m_spare.reset();
+    if (m_nextSpare) m_spare = std::move(m_nextSpare);
     if (!m_spare && old->bandCount() == m_bandCount) m_spare = std::move(old);
 }
 
@@ -500,7 +489,8 @@ void CDynamicsEngine::rebuildLocked(CEngineParams& set, bool onAudioThread) {
         }
         lowerGuard();
     }
-    publish(std::move(path), std::move(spare));
+    path->attachSpare(std::move(spare));
+    publish(std::move(path));
 }
 
 void CDynamicsEngine::swapInPlace(CEngineParams& set, std::unique_ptr<CSignalPath>& path,
@@ -510,7 +500,7 @@ void CDynamicsEngine::swapInPlace(CEngineParams& set, std::unique_ptr<CSignalPat
     m_active.swap(path);
     m_spare.swap(spare);
     // An older request still in the mailbox is outdated.
-    publish(nullptr, nullptr);
+    publish(nullptr);
     m_bandCount = m_active->bandCount();
     set.markAllChanged();
     (void)set.takeValue(EngineValue::kBandCount);  // clears the bit: no second rebuild

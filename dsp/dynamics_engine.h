@@ -35,20 +35,22 @@
 // makes either side wait:
 //
 //  - The changing thread takes the engine's change mutex (changing threads
-//    queue up there), builds the new path and a spare path of the same band
-//    count, and publishes both with an atomic exchange into m_incoming and
-//    m_incomingSpare. A path published earlier that the audio thread has not
+//    queue up there), builds the new path with a spare path of the same band
+//    count attached to it, and publishes it with an atomic exchange into
+//    m_incoming. A path published earlier that the audio thread has not
 //    taken yet comes back from the exchange and is deleted: only the newest
 //    request counts. Before building it deletes the paths the audio thread
-//    has put into the retired slots.
+//    has put into the retired slots. The audio thread touches a published
+//    path only after its own exchange has taken it.
 //  - The audio thread, at the start of a block with no crossfade under way
 //    and enough free retired slots, takes the incoming path with an atomic
 //    exchange, sets it to the present settings and starts the crossfade; the
 //    old path keeps playing meanwhile. When the crossfade ends it puts the
-//    old path (and a spare of the old band count) into free retired slots.
+//    old path and the spare of the old band count into free retired slots.
 //    It never frees and never allocates. Each publication brings at most
-//    three retirements before the next one collects them, so six slots and
-//    taking only with three free are enough.
+//    two retirements before the next one collects them, and one adoption
+//    may still be waiting for its crossfade to end, so six slots and taking
+//    only with three free are enough.
 //  - The exchanges are acquire-release: a path is complete before the other
 //    side can see it, and the audio thread is done with a retired path
 //    before the changing thread can see it.
@@ -182,7 +184,7 @@ private:
     void rebuildLocked(CEngineParams& set, bool onAudioThread);
     void swapInPlace(CEngineParams& set, std::unique_ptr<CSignalPath>& path,
                      std::unique_ptr<CSignalPath>& spare);
-    void publish(std::unique_ptr<CSignalPath> path, std::unique_ptr<CSignalPath> spare);
+    void publish(std::unique_ptr<CSignalPath> path);
     void collectRetired();
 
     // Audio side: paths, crossfades, the chain of one block.
@@ -218,7 +220,7 @@ private:
     int m_warmUpFrames = 0;  // frames it runs before the crossfade block
     // Mailboxes (see the hand-over above).
     std::atomic<CSignalPath*> m_incoming{nullptr};
-    std::atomic<CSignalPath*> m_incomingSpare{nullptr};
+    std::unique_ptr<CSignalPath> m_nextSpare;  // came with m_next; the spare after it
     std::atomic<CSignalPath*> m_retired[kRetiredSlots] = {};
     int m_requestedBands = 1;  // changing side: the band count asked for last
 

@@ -10,6 +10,8 @@
 // holds room for the largest delay any mode needs.
 #pragma once
 
+#include <memory>
+
 #include "dsp/band_curve_record.h"
 #include "dsp/band_splitter.h"
 #include "dsp/ring_buffer.h"
@@ -33,6 +35,11 @@ public:
     // Silent history everywhere.
     void reset();
 
+    // A spare path of the same band count can travel with this one through
+    // the engine's mailbox, so the two arrive together.
+    void attachSpare(std::unique_ptr<CSignalPath> spare) { m_spare = std::move(spare); }
+    std::unique_ptr<CSignalPath> detachSpare() { return std::move(m_spare); }
+
     CBandSplitter& splitter() { return m_splitter; }
     const CBandSplitter& splitter() const { return m_splitter; }
     CRingBuffer& compensation() { return m_compensation; }
@@ -49,6 +56,7 @@ private:
     int m_maxLatency;
     std::int16_t m_mode = 0;
     float m_borders[kBorderCount + 1] = {};
+    std::unique_ptr<CSignalPath> m_spare;
 };
 
 }  // namespace dsp
