@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -233,6 +234,77 @@ TEST(SeamlessChanges, SoloAndSoftClipSwitchWithoutAStep) {
             around = std::max(around,
                               std::fabs(double(r.left[i + 1]) - 2.0 * r.left[i] + r.left[i - 1]));
         EXPECT_LT(around, 2.0 * before);
+    }
+}
+
+// The part of a signal's energy above `hertz`, in dB, from a Hann-windowed
+// power spectrum (radix-2 transform of a power-of-two length).
+double energyAboveDb(std::vector<float> x, double hertz) {
+    const std::size_t n = x.size();
+    std::vector<double> re(n), im(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        re[i] = x[i] * (0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(n)));
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(re[i], re[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double a = -2.0 * kPi / double(len);
+        for (std::size_t i = 0; i < n; i += len) {
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const double wr = std::cos(a * double(k)), wi = std::sin(a * double(k));
+                const std::size_t u = i + k, v = i + k + len / 2;
+                const double tr = re[v] * wr - im[v] * wi, ti = re[v] * wi + im[v] * wr;
+                re[v] = re[u] - tr;
+                im[v] = im[u] - ti;
+                re[u] += tr;
+                im[u] += ti;
+            }
+        }
+    }
+    double above = 0.0, total = 0.0;
+    for (std::size_t k = 1; k < n / 2; ++k) {
+        const double p = re[k] * re[k] + im[k] * im[k];
+        total += p;
+        if (double(k) * kRate / double(n) > hertz) above += p;
+    }
+    return 10.0 * std::log10(above / total + 1e-300);
+}
+
+// A gain swept in small steps, one every 256 frames (a host with 256-frame
+// blocks automating it), on a 500 Hz tone: the steps must not be heard as a
+// buzz above the tone.
+TEST(SeamlessChanges, ASweptGainLeavesNoZipper) {
+    // The 500 Hz tone lies in band 2 of the default three.
+    for (const char* name : {"Gain", "BandGain2"}) {
+        SCOPED_TRACE(name);
+        CEffectHost host;
+        const int block = 256;
+        const int latency = host.prepare(kRate, block, 2);
+        const int gain = param(host, name);
+        std::vector<float> in(2 * block), out(2 * block), left;
+        float* inputs[2] = {in.data(), in.data() + block};
+        float* outputs[2] = {out.data(), out.data() + block};
+        for (int b = 0; b < 600; ++b) {
+            // -6 dB to +6 dB over the blocks 100 .. 500.
+            const double position = std::clamp((b - 100) / 400.0, 0.0, 1.0);
+            host.setParameterValue(gain, float(-6.0 + 12.0 * position));
+            for (int i = 0; i < block; ++i) {
+                const long t = long(b) * block + i;
+                inputs[0][i] = inputs[1][i] =
+                    0.25f * float(std::sin(2.0 * kPi * 500.0 * double(t) / kRate));
+            }
+            host.process(inputs, outputs, block);
+            left.insert(left.end(), outputs[0], outputs[0] + block);
+        }
+        // 65536 frames inside the sweep, as heard (after the latency).
+        const auto from = left.begin() + long(110 * block + latency);
+        const double zipper = energyAboveDb(std::vector<float>(from, from + 65536), 3000.0);
+        RecordProperty(std::string(name) + "ZipperDb", std::to_string(zipper));
+        std::printf("%s: energy above 3 kHz while it moves: %.1f dB\n", name, zipper);
+        EXPECT_LT(zipper, -100.0);
     }
 }
 
