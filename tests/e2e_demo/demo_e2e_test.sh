@@ -7,7 +7,9 @@
 #      sound reaches the capture about five seconds after the start;
 #   2. Stop silences it, Play starts it again;
 #   3. a point dragged into the active curve changes the editor and the sound;
-#   4. a preset chosen from the menu changes the editor and the sound;
+#   4. a preset chosen from the menu changes the editor and the sound; the
+#      presets one after another (other band counts and modes) leave no gap
+#      in the sound;
 #   5. Bypass plays the dry file, sample for sample;
 #   6. Open picks another file through the dialog and it plays.
 # Screenshots of both windows stay in OUT_DIR (start.png, preset.png).
@@ -157,6 +159,20 @@ preset=$(gain)
 echo "  after \"Acoustic Guitar\": ${preset} dB over the file"
 check "the preset changes the editor" differs after-drag after-preset
 check "the preset changes the sound" bash -c "(( \$(echo 'd = $preset - $dragged; d > 1 || d < -1' | bc) ))"
+
+# The four presets in a row, 0.6 s apart: band counts and modes change while
+# it plays. The sound of those seconds holds no run of silence longer than
+# the file's own.
+for item in 0 1 2 3; do
+  click 590 38
+  click 590 $((46 + 2 + item * 20 + 10))
+  sleep 0.4
+done
+sleep 1.5
+own=$(wav gap "$full" 0 "$loop")
+heard=$(wav gap "$(latest)" -$((5 * 44100)) 0)
+echo "  longest silence while the presets change: $heard frames (the file's own: $own)"
+check "changing presets leaves no gap in the sound" test "$heard" -le $((own > 16 ? own : 16))
 
 # Open: the chooser takes a typed path; the new file plays (dry, to compare it).
 drums="$audio/Larkspur/Drums.wav"

@@ -14,6 +14,8 @@
                                         the level of the REF frames they were
                                         made from (FILE frame k from REF frame
                                         (k - OFFSET) mod LOOP), in dB
+  wav_tools.py gap FILE FROM TO         the longest run of frames FROM..TO in
+                                        which every channel is exactly zero
 Negative FROM and TO count from the end (TO 0: the end).
 """
 import math
@@ -68,6 +70,15 @@ def main():
             print("not found")
             return 1
         print(lo - at // 4)
+        return 0
+    if cmd == "gap":
+        # The longest run of frames in which every channel is exactly zero.
+        samples = struct.unpack(f"<{len(part) // 2}h", part)
+        best = run = 0
+        for k in range(0, len(samples), channels):
+            run = run + 1 if not any(samples[k : k + channels]) else 0
+            best = max(best, run)
+        print(best)
         return 0
     if cmd == "gain":
         ref_channels, ref = read(sys.argv[5])
