@@ -11,8 +11,9 @@
 //     progress (audioBusy_) is done. A block that meets a pending change
 //     passes through unprocessed (replacing) or is added unprocessed
 //     (accumulating). The audio thread never waits and never takes a lock;
-//   - a new band count, suspend and resume go to the engine, which guards its
-//     splitter the same way;
+//   - a new band count goes to the engine, which builds it as a second signal
+//     path and crossfades to it on the audio thread (no waiting); suspend and
+//     resume go to the engine, which guards its paths the same way as above;
 //   - loading a program or writing "Bands" raises the set's suspend counter
 //     and waits for the block in progress, so no block applies half a
 //     program, and the new band count is built on the host thread.
