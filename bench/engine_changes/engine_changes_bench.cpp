@@ -4,6 +4,8 @@
 //   crossfade   the mode flips whenever the last crossfade has ended, so
 //               nearly every block runs two signal paths
 //   gain ramps  the output gain and every band gain move in every block
+// and what the changing thread (the GUI, an LV2 worker) spends building the
+// two paths of a new band count.
 // "xRealTime" is seconds of audio per second of this thread's CPU time.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -76,5 +78,24 @@ void BM_EngineWhileChanging(benchmark::State& state) {
 BENCHMARK(BM_EngineWhileChanging)
     ->ArgsProduct({{1, 3, 5}, {kSteady, kCrossfade, kGainRamps}})
     ->ArgNames({"bands", "change"});
+
+// The changing thread's part of a band-count change: two paths built and
+// published; the audio thread takes them at its next block.
+void BM_BandCountBuild(benchmark::State& state) {
+    dsp::CDynamicsEngine e(kFrames, 2, kRate, 2);
+    enginetest::CTestParams p;
+    e.resume();
+    e.rebuildBands(&p, dsp::EngineValue::kBandCount);
+    e.applyParameters(&p);
+    enginetest::Buffers in(2, kFrames, 0.1f), out(2, kFrames);
+    e.process(in.cp(), out.p(), kFrames, 0);
+    int bands = 4;
+    for (auto _ : state) {
+        bands = bands == 4 ? 5 : 4;
+        p.set(kParamBands, static_cast<float>(bands));
+        e.rebuildBands(&p, dsp::EngineValue::kBandCount);
+    }
+}
+BENCHMARK(BM_BandCountBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
