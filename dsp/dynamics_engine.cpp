@@ -474,15 +474,14 @@ void CDynamicsEngine::rebuildLocked(CEngineParams& set, bool onAudioThread) {
     m_requestedBands = n;
 
     if (m_fresh.load(std::memory_order_relaxed) != 0) {
-        if (onAudioThread) {
-            // This thread holds busy itself; the guard only keeps the meter away.
-            m_guard.fetch_add(1, std::memory_order_seq_cst);
-        } else {
-            raiseGuardAndWait();
-        }
-        // Once the guard is up no block runs: if still nothing was processed
-        // there is nothing to crossfade from.
-        if (m_fresh.load(std::memory_order_relaxed) != 0) {
+        // Nothing processed yet: the new paths go in at once, provided no
+        // block is in progress. The changing thread never waits for one: a
+        // block that runs now leaves the engine no longer fresh anyway, and
+        // the mailbox takes over (waiting here would let the blocks that
+        // meet the raised guard through unprocessed).
+        m_guard.fetch_add(1, std::memory_order_seq_cst);
+        const bool idle = onAudioThread || m_busy.load(std::memory_order_seq_cst) == 0;
+        if (idle && m_fresh.load(std::memory_order_relaxed) != 0) {
             swapInPlace(set, path, spare);
             lowerGuard();
             return;  // path and spare now hold the old paths and free them

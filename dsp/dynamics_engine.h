@@ -62,19 +62,20 @@
 //    at work and handles the new band count, and the change bit stays set.
 //
 // The guard. resume() and suspend(), and a rebuild while the engine is
-// fresh, replace or clear the paths in place, so they must not overlap a
-// block:
+// fresh and idle, replace or clear the paths in place, so they must not
+// overlap a block:
 //
 //  - Each audio-side call first sets `busy`, then tests the update guard. If
 //    the guard is raised it clears busy and stays away from the paths: a
 //    block passes through unprocessed (replacing) or is added unprocessed
 //    (accumulating), parameters stay marked changed for the next block, the
 //    meter reads -1.0. The audio thread never waits and never takes a lock.
-//  - The changing thread, with the change mutex held, raises the guard and
-//    waits until busy is clear: the block in progress finishes first. Then
-//    it changes the paths and lowers the guard. A fresh rebuild looks at
-//    `fresh` again once the guard is up: if a block ran meanwhile, the new
-//    paths go through the mailboxes instead.
+//  - resume() and suspend(), with the change mutex held, raise the guard and
+//    wait until busy is clear: the block in progress finishes first. Then
+//    they change the paths and lower the guard. A fresh rebuild raises the
+//    guard but does not wait: if busy is set, or `fresh` is no longer set
+//    once the guard is up, it lowers the guard again and the new paths go
+//    through the mailbox.
 //  - busy is set before the guard is tested and the guard raised before busy
 //    is tested, both sequentially consistent, so a block and a change cannot
 //    both go ahead.

@@ -43,7 +43,9 @@ public:
         };
         feature_ = {LV2_WORKER__schedule, &schedule_};
     }
-    ~CWorker() {
+    ~CWorker() { stop(); }
+    // Ends the worker thread; call it before the instance goes away.
+    void stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
@@ -163,6 +165,7 @@ std::vector<float> run(CWorld& world, WorkerKind kind, const std::vector<Control
         out.insert(out.end(), p.audio(2), p.audio(2) + kHostBlock);
     }
     latency = std::size_t(p.get("latency"));
+    worker.stop();
     return out;
 }
 
