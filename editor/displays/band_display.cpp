@@ -164,10 +164,13 @@ void CBandDisplay::setBandCount(int count, bool reset) {
     if (reset) {
         resetLayout();
     } else {
-        // The borders of a count from a program: clamp the new layout once.
-        float inner[kMaxBandLimit + 1];
-        for (int b = 1; b <= count; ++b) inner[b - 1] = borders_[b];
-        setBorders(inner, count);
+        // A count from a program: the borders stay as they are (the program's
+        // own follow); only pinned outer ones move to the new ends.
+        if (pinOuterBorders_) {
+            borders_[0] = std::log2(minFrequency_);
+            borders_[bandCount_] = std::log2(maxFrequency_);
+        }
+        recompute();
     }
     dirty_ = 1;
 }
@@ -248,6 +251,19 @@ void CBandDisplay::setBorders(const float* values, int count) {
     recompute();
 }
 
+void CBandDisplay::setProgramBorders(const float* values, int count) {
+    if (!values) return;
+    count = std::min(count, maxBands_);
+    for (int b = 1; b <= count; ++b) {
+        if (std::isfinite(values[b - 1])) borders_[b] = values[b - 1];
+    }
+    if (pinOuterBorders_) {
+        borders_[0] = std::log2(minFrequency_);
+        borders_[bandCount_] = std::log2(maxFrequency_);
+    }
+    recompute();
+}
+
 void CBandDisplay::setBorderFrequency(int b, float hz) {
     if (!(hz > 0.0f)) return;
     setBorder(b, dsp::toLog2Hertz(dsp::Hertz{hz}).value);
@@ -289,12 +305,67 @@ void CBandDisplay::recompute() {
         borderHandles_[b] = clampInto(CPos(px, plotBounds_.bottom), plotBounds_);
         hitBoxes_[bandCount_ + b] = boxAround(borderHandles_[b]);
     }
+    // A band reaches from the highest border below it to the highest border
+    // at its top: with borders out of order (a program's), the engine's band
+    // between them is empty, and so is its tab.
+    int reach = borderHandles_[0].x;
     for (int g = 0; g < bandCount_; ++g) {
-        const int x = borderHandles_[g].x + (borderHandles_[g + 1].x - borderHandles_[g].x) / 2;
+        tabLeft_[g] = reach;
+        reach = std::max(reach, borderHandles_[g + 1].x);
+        tabRight_[g] = reach;
+        const int x = tabLeft_[g] + (tabRight_[g] - tabLeft_[g]) / 2;
         gainHandles_[g] = clampInto(CPos(x, gainPixel(gains_[g])), plotBounds_);
         hitBoxes_[g] = boxAround(gainHandles_[g]);
     }
     dirty_ = 1;
+}
+
+// The handles in the order draw paints them, bottom first: the pinned outer
+// borders, which never move, under everything; then for every band its gain
+// handle and its inner borders, so a border shared by two bands is painted
+// again over the upper band's gain handle. In solo only the active band's.
+int CBandDisplay::paintSequence(int* handles) const {
+    int n = 0;
+    auto border = [&](int b) { handles[n++] = bandCount_ + b; };
+    const bool solo = solo_ && validBand(activeBand_);
+    const int first = solo ? activeBand_ : 0;
+    const int last = solo ? activeBand_ : bandCount_ - 1;
+    auto pinned = [&](int b) { return pinOuterBorders_ && (b == 0 || b == bandCount_); };
+    for (int b : {first, last + 1})
+        if (pinned(b)) border(b);
+    for (int g = first; g <= last; ++g) {
+        handles[n++] = g;
+        if (!pinned(g)) border(g);
+        if (!pinned(g + 1)) border(g + 1);
+    }
+    return n;
+}
+
+// Where a handle is painted last in the sequence; -1 for one not painted.
+int CBandDisplay::paintOrder(int handle) const {
+    int sequence[kPaintSequenceSize];
+    const int n = paintSequence(sequence);
+    for (int i = n - 1; i >= 0; --i)
+        if (sequence[i] == handle) return i;
+    return -1;
+}
+
+int CBandDisplay::handleAt(CPos at) const {
+    int best = -1;
+    long bestDistance = 0;
+    for (int k = 0; k <= 2 * bandCount_; ++k) {
+        if (!widened(hitBoxes_[k], 5).contains(at)) continue;
+        const CPos c = k < bandCount_ ? gainHandles_[k] : borderHandles_[k - bandCount_];
+        const long dx = c.x - at.x;
+        const long dy = c.y - at.y;
+        const long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < bestDistance ||
+            (distance == bestDistance && paintOrder(k) > paintOrder(best))) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -323,7 +394,6 @@ void CBandDisplay::draw(CPainter& p) {
         off.setLineWidth(2);
         drawTab(off, activeBand_);
         off.setLineWidth(1);
-        drawHandles(off, activeBand_);
     } else {
         for (int i = 0; i < bandCount_; ++i) drawTab(off, i);
         if (showActive_ && validBand(activeBand_)) {
@@ -332,8 +402,8 @@ void CBandDisplay::draw(CPainter& p) {
             drawTab(off, activeBand_);
             off.setLineWidth(1);
         }
-        for (int i = 0; i < bandCount_; ++i) drawHandles(off, i);
     }
+    drawHandles(off);
     xAxis_->drawAt(off, xAxisBounds_.left, xAxisBounds_.top);
     yAxis_->drawAt(off, yAxisBounds_.left, yAxisBounds_.top);
     if (dragging_) readout_->draw(off);
@@ -342,9 +412,10 @@ void CBandDisplay::draw(CPainter& p) {
 }
 
 void CBandDisplay::drawTab(CPainter& p, int band) {
-    const int left = borderHandles_[band].x;
+    const int left = tabLeft_[band];
     const int top = gainHandles_[band].y;
-    const int right = borderHandles_[band + 1].x;
+    const int right = tabRight_[band];
+    if (right <= left) return;  // an empty band
     const int bottom = areaBounds_.bottom - 1;
     const int r = std::max(0, std::min(bottom - top, 9));
     p.moveTo(CPos(left, bottom - 2));
@@ -370,11 +441,17 @@ void CBandDisplay::drawHandle(CPainter& p, CPos at, const CPos* shape) {
     p.drawPolyline(corners, 4);
 }
 
-void CBandDisplay::drawHandles(CPainter& p, int band) {
+void CBandDisplay::drawHandles(CPainter& p) {
     const CRgb line = p.lineColour();
-    drawHandle(p, gainHandles_[band], kGainShape);
-    drawHandle(p, borderHandles_[band], kBorderShape);
-    drawHandle(p, borderHandles_[band + 1], kBorderShape);
+    int sequence[kPaintSequenceSize];
+    const int n = paintSequence(sequence);
+    for (int i = 0; i < n; ++i) {
+        const int k = sequence[i];
+        if (k < bandCount_)
+            drawHandle(p, gainHandles_[k], kGainShape);
+        else
+            drawHandle(p, borderHandles_[k - bandCount_], kBorderShape);
+    }
     p.setLineColour(line);
 }
 
@@ -429,14 +506,7 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
         dragging_ = 0;
         return;
     }
-    if (dragHandle_ == -1) {
-        for (int k = 2 * bandCount_; k >= 0; --k) {
-            if (widened(hitBoxes_[k], 5).contains(CPos(x, y))) {
-                dragHandle_ = k;
-                break;
-            }
-        }
-    }
+    if (dragHandle_ == -1) dragHandle_ = handleAt(CPos(x, y));
 
     if (dragHandle_ >= 0 && dragHandle_ < bandCount_) {
         const int g = dragHandle_;
@@ -488,7 +558,7 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
             if (moved_) {
                 setBorderFromPoint(b, x, y);
             } else {
-                setBorder(b, borders_[b]);
+                recompute();  // a press alone leaves a program's border as it is
             }
         }
         const int border = std::clamp(dragHandle_ - bandCount_, 0, bandCount_);
