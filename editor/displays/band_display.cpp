@@ -32,8 +32,13 @@ constexpr float kWheelGainStep = 0.5f;         // dB a notch
 constexpr float kWheelFineGainStep = 0.1f;
 constexpr int kWheelNotch = 120;
 
-constexpr CPos kGainShape[4] = {{-4, 0}, {0, 6}, {4, 0}, {0, -6}};
-constexpr CPos kBorderShape[4] = {{-6, 0}, {0, 4}, {6, 0}, {0, -4}};
+// Half the width and half the height of the rhomb-shaped handles.
+constexpr CPos kGainShape{4, 6};
+constexpr CPos kBorderShape{6, 4};
+
+// Gain rows keep this many pixels from the plot's frame, so a tab at either
+// end of the range stands clear of it.
+constexpr int kGainInset = 3;
 
 CPos clampInto(CPos p, const CBounds& b) {
     return CPos(std::clamp(p.x, b.left, b.right), std::clamp(p.y, b.top, b.bottom));
@@ -82,7 +87,7 @@ CBandDisplay::CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int
     yAxis_->setOrientation(CDisplayAxis::kVerticalRight);
     // The gain axis runs over exactly the rows the gain scale uses, so a
     // handle at a tick's gain sits on that tick's grid line.
-    yAxis_->layout(plotBounds_.top, plotBounds_.bottom);
+    yAxis_->layout(plotBounds_.top + kGainInset, plotBounds_.bottom - kGainInset);
     yAxis_->setBackgroundColour(kBlack);
     yAxis_->setLabelMinorTicks(false);
     yAxis_->setUnit("dB");
@@ -90,7 +95,11 @@ CBandDisplay::CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int
 
     grid_ = new CDisplayGrid(plotBounds_, xAxis_->majorCount(), yAxis_->majorCount(),
                              xAxis_->majorPositions(), yAxis_->majorPositions(), gridColour_);
-    readout_ = new CValueReadout(plotBounds_, 40, 10, 1, readoutColour_, kBlack);
+    // Bold: at this size a regular face's strokes fall between pixels and
+    // the coloured text reads dim and soft against its frame ("12.35 kHz"
+    // needs the width).
+    readout_ = new CValueReadout(plotBounds_, 50, 10, 1, readoutColour_, kBlack);
+    readout_->setFont(kFontBold, 9);
     resetLayout();
 }
 
@@ -105,8 +114,8 @@ CBandDisplay::~CBandDisplay() {
 }
 
 void CBandDisplay::rebuildScales() {
-    yScale_->setRange(minGain_, maxGain_, static_cast<float>(plotBounds_.bottom - 1),
-                      static_cast<float>(plotBounds_.top));
+    yScale_->setRange(minGain_, maxGain_, static_cast<float>(plotBounds_.bottom - kGainInset - 1),
+                      static_cast<float>(plotBounds_.top + kGainInset));
     xScale_->setRange(std::log2(minFrequency_), std::log2(maxFrequency_),
                       static_cast<float>(plotBounds_.left),
                       static_cast<float>(plotBounds_.right - 1));
@@ -432,13 +441,29 @@ void CBandDisplay::drawTab(CPainter& p, int band) {
     p.lineTo(CPos(right, bottom - 2));
 }
 
-void CBandDisplay::drawHandle(CPainter& p, CPos at, const CPos* shape) {
-    CPos corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = CPos(at.x + shape[i].x, at.y + shape[i].y);
-    p.setPaintColour(handleFillColour_);
-    p.setLineColour(handleFrameColour_);
-    p.paintPolygon(corners, 4);
-    p.drawPolyline(corners, 4);
+// Row by row, so the fill reaches the outline everywhere; the outline runs
+// along every edge but the upper left one and stays unbroken where an edge
+// is flatter than a diagonal: in each row it covers what the row nearer the
+// tip leaves out.
+void CBandDisplay::drawHandle(CPainter& p, CPos at, CPos half) {
+    auto reach = [&](int dy) {
+        dy = std::abs(dy);
+        if (dy > half.y) return -1;
+        return (2 * half.x * (half.y - dy) + half.y) / (2 * half.y);  // rounded
+    };
+    auto run = [&](int y, int from, int to) {
+        p.moveTo(CPos(at.x + from, at.y + y));
+        p.lineTo(CPos(at.x + to + 1, at.y + y));
+    };
+    for (int dy = -half.y; dy <= half.y; ++dy) {
+        const int w = reach(dy);
+        const int edge = std::min(w, reach(std::abs(dy) + 1) + 1);
+        p.setLineColour(handleFillColour_);
+        run(dy, -w, w);
+        p.setLineColour(handleFrameColour_);
+        run(dy, edge, w);
+        if (dy >= 0) run(dy, -w, -edge);
+    }
 }
 
 void CBandDisplay::drawHandles(CPainter& p) {
@@ -668,11 +693,13 @@ void CBandDisplay::setReadoutForGain(int band) {
 
 void CBandDisplay::setReadoutForBorder(int b) {
     const float f = dsp::toHertz(dsp::Log2Hertz{borders_[b]}).value;
-    // 999.5 Hz and up would print as "1000 Hz": those read in kHz.
-    if (f < 999.5f) {
+    // Whole hertz up to 9999 Hz, four digits above (12.35 kHz): a border
+    // reads as precisely as a drag can place it. 9999.5 Hz and up would
+    // print as "10000 Hz": those read in kHz.
+    if (f < 9999.5f) {
         std::snprintf(readoutText_, sizeof readoutText_, " %3.0f Hz", static_cast<double>(f));
     } else {
-        std::snprintf(readoutText_, sizeof readoutText_, " %2.1f kHz",
+        std::snprintf(readoutText_, sizeof readoutText_, " %.2f kHz",
                       static_cast<double>(f * 0.001f));
     }
     readout_->setText(readoutText_, borderHandles_[b].x, borderHandles_[b].y);

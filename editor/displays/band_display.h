@@ -145,7 +145,7 @@ private:
     void setReadoutForBorder(int b);
     void drawTab(CPainter& p, int band);
     void drawHandles(CPainter& p);
-    void drawHandle(CPainter& p, CPos at, const CPos* shape);
+    void drawHandle(CPainter& p, CPos at, CPos half);
     float clampBorder(int b, float v, float below, float above) const;
     int gainPixel(float dB) const;
     int paintSequence(int* handles) const;

@@ -498,18 +498,23 @@ void CDisplayAxis::drawVertical(CPainter& p, int x, int y) {
     const CBounds unitText(unitLeft, unitBox.top, unitLeft + unitWidth, unitBox.bottom);
     placeLabels(x, y, widths, hasUnit_ ? &unitText : nullptr, 1);
 
-    // A pixel of air between a major tick's end and the labels: in a strip
-    // too narrow for both, the ticks give way.
+    // A blank's air between a major tick's end and the labels, or a minus
+    // sign would read as the tick going on: in a strip too narrow for both,
+    // the ticks give way, the minor ones in proportion.
     const int stripRight = x + stripBounds_.width();
+    const int air = labelGap(p);
     int room = majorLength_;
     for (int i = 0; i < tickCount_; ++i) {
         if (!labelShown_[i]) continue;
         const CBounds& t = labelText_[i];
-        room = std::min(room,
-                        orientation_ == kVerticalLeft ? stripRight - t.right - 1 : t.left - x - 1);
+        room = std::min(
+            room, orientation_ == kVerticalLeft ? stripRight - t.right - air : t.left - x - air);
     }
     drawnMajorLength_ = std::clamp(room, 1, std::max(1, majorLength_));
-    const int minorDrawn = std::min(minorLength_, drawnMajorLength_);
+    const int minorDrawn =
+        drawnMajorLength_ < majorLength_
+            ? std::max(1, drawnMajorLength_ * minorLength_ / std::max(1, majorLength_))
+            : std::min(minorLength_, drawnMajorLength_);
 
     for (int i = 0; i < tickCount_; ++i) {
         const int len = major_[i] ? drawnMajorLength_ : minorDrawn;

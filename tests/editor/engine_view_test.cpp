@@ -67,12 +67,17 @@ TEST_F(EngineView, ProgramBordersAreDrawnWhereTheEngineHasThem) {
         {"16 Hz", 44100.0f, {{kParamBorder1, log2Of(16.0f)}}},
         {"20 kHz at 44.1 kHz", 44100.0f, {{kParamBorder1 + 1, log2Of(20000.0f)}}},
         {"20 kHz at 48 kHz", 48000.0f, {{kParamBorder1 + 1, log2Of(20000.0f)}}},
-        {"1000 and 1100 Hz", 44100.0f,
+        {"1000 and 1100 Hz",
+         44100.0f,
          {{kParamBorder1, log2Of(1000.0f)}, {kParamBorder1 + 1, log2Of(1100.0f)}}},
-        {"3000 and 500 Hz", 44100.0f,
+        {"3000 and 500 Hz",
+         44100.0f,
          {{kParamBorder1, log2Of(3000.0f)}, {kParamBorder1 + 1, log2Of(500.0f)}}},
-        {"five bands, 3000 and 500 Hz at 48 kHz", 48000.0f,
-         {{kParamBands, 5.0f}, {kParamBorder1, log2Of(3000.0f)}, {kParamBorder1 + 1, log2Of(500.0f)}}},
+        {"five bands, 3000 and 500 Hz at 48 kHz",
+         48000.0f,
+         {{kParamBands, 5.0f},
+          {kParamBorder1, log2Of(3000.0f)},
+          {kParamBorder1 + 1, log2Of(500.0f)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,16 +174,16 @@ TEST_F(EngineView, OnlyTheLeftButtonEdits) {
     const CBounds& cb = curves.bounds();
     const CPos onLine(cb.left + (a.x + b.x) / 2, cb.top + (a.y + b.y) / 2);
     const CBandDisplay& d = *editor->bandsDisplay();
-    const CPos solo = CPos(editor->soloSwitch()->bounds().left + 3,
-                           editor->soloSwitch()->bounds().top + 3);
+    const CPos solo =
+        CPos(editor->soloSwitch()->bounds().left + 3, editor->soloSwitch()->bounds().top + 3);
     const std::vector<CPos> places = {onLine, solo, onPanel(d.gainHandle(2)),
                                       onPanel(d.borderHandle(1))};
     const std::vector<float> program = programValues();
-    for (unsigned button : {unsigned(platform::kHeldRightButton),
-                            unsigned(platform::kHeldMiddleButton)}) {
+    for (unsigned button :
+         {unsigned(platform::kHeldRightButton), unsigned(platform::kHeldMiddleButton)}) {
         for (const CPos& at : places) {
-            SCOPED_TRACE(testing::Message() << "button " << button << " at " << at.x << ","
-                                            << at.y);
+            SCOPED_TRACE(testing::Message()
+                         << "button " << button << " at " << at.x << "," << at.y);
             drag(at, {}, button);
             EXPECT_EQ(line->getCount(), 2);
             EXPECT_EQ(programValues(), program);

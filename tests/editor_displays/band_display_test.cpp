@@ -110,11 +110,33 @@ TEST(BandDisplay, AGainOnATickSitsOnThatTicksGridLine) {
     EXPECT_EQ(out.at(40 + 20, row), grid);
     const CPos g = b.d->gainHandle(1);
     EXPECT_NE(out.at(40 + g.x, 110 + g.y), grid);  // the handle covers it there
-    // The extremes stay inside the plot.
+    // The extremes stay inside the plot, clear of its frame.
     b.d->setBandGain(1, 12.0f);
-    EXPECT_EQ(b.d->gainHandle(1).y, b.d->plotBounds().top);
+    EXPECT_GE(b.d->gainHandle(1).y, b.d->plotBounds().top + 2);
     b.d->setBandGain(1, -12.0f);
-    EXPECT_EQ(b.d->gainHandle(1).y, b.d->plotBounds().bottom - 1);
+    EXPECT_LE(b.d->gainHandle(1).y, b.d->plotBounds().bottom - 3);
+}
+
+// A band at either end of the gain range keeps a tab of its own: between its
+// top and the frame's row there is black, in the middle of the band.
+TEST(BandDisplay, ATabAtEitherEndOfTheRangeStandsClearOfTheFrame) {
+    for (float gain : {12.0f, -12.0f}) {
+        SCOPED_TRACE(gain);
+        Bands b(3);
+        b.d->setActiveBand(0);
+        b.d->setBandGain(2, gain);
+        Drawn out;
+        b.d->draw(out.target);
+        const int x = 40 + (b.d->borderHandle(2).x + b.d->borderHandle(3).x) / 2 + 15;
+        const int frame = 110 + (gain > 0 ? b.d->plotBounds().top : b.d->plotBounds().bottom);
+        const int tab = 110 + b.d->gainHandle(2).y;
+        ASSERT_EQ(out.at(x, tab), px(CRgb(0, 200, 0)));
+        ASSERT_EQ(out.at(x, frame), px(CRgb(150, 100, 0)));
+        int black = 0;
+        for (int y = std::min(tab, frame) + 1; y < std::max(tab, frame); ++y)
+            black += out.at(x, y) == px(kBlack);
+        EXPECT_GE(black, 1);
+    }
 }
 
 TEST(BandDisplay, BordersFollowTheMouseAndStopHalfAnOctaveApart) {
@@ -268,13 +290,14 @@ TEST(BandDisplay, ClicksAndSweepsInEmptySpaceActivateBands) {
     EXPECT_EQ(b.d->activeBand(), 2);
 }
 
-TEST(BandDisplay, ReadoutReadsHertzBelowAKilohertzAndKilohertzFromThere) {
+TEST(BandDisplay, ReadoutReadsWholeHertzBelowTenKilohertzAndFourDigitsFromThere) {
     struct Case {
         float hz;
         const char* text;
     };
-    const Case cases[] = {
-        {100.0f, " 100 Hz"}, {999.0f, " 999 Hz"}, {1000.0f, " 1.0 kHz"}, {12000.0f, " 12.0 kHz"}};
+    const Case cases[] = {{100.0f, " 100 Hz"},     {999.0f, " 999 Hz"},   {1000.0f, " 1000 Hz"},
+                          {1448.0f, " 1448 Hz"},   {9999.0f, " 9999 Hz"}, {12340.0f, " 12.34 kHz"},
+                          {15000.0f, " 15.00 kHz"}};
     for (const Case& c : cases) {
         Bands b(2);
         b.d->setBorderFrequency(1, c.hz);
