@@ -446,7 +446,18 @@ void CDisplayAxis::placeLabels(int x, int y, const int* widths, const CBounds* u
     }
     int previous = labelShown_[first] ? first : -1;
     for (int i = first + 1; i < last; ++i) {
-        if (!isLabelled(i) || !clearOfUnit(i)) continue;
+        if (!isLabelled(i)) continue;
+        // Under a horizontal axis a label crowded by the one before may move
+        // right, as long as its tick stays under its text (the end label,
+        // moved in from the strip's edge, would otherwise cost its neighbour).
+        if (horizontal && previous >= 0 && !clear(labelText_[previous], labelText_[i])) {
+            const int need = labelText_[previous].right + gap - labelText_[i].left;
+            if (need <= (widths[i] - 1) / 2 - 1) {
+                labelText_[i].left += need;
+                labelText_[i].right += need;
+            }
+        }
+        if (!clearOfUnit(i)) continue;
         if (previous >= 0 && !clear(labelText_[previous], labelText_[i])) continue;
         if (labelShown_[last] && !clear(labelText_[i], labelText_[last])) continue;
         labelShown_[i] = true;
@@ -476,7 +487,11 @@ void CDisplayAxis::drawHorizontal(CPainter& p, int x, int y) {
         p.lineTo(CPos(px, y0 + len));
         if (!labelShown_[i]) continue;
         formatValue(text, values_[i]);
-        p.drawText(text, labelBox(positions_[i], x, y, widths[i]), false, 1);
+        // Where placeLabels put the text (moved off its centre if crowded).
+        const CBounds box = labelBox(positions_[i], x, y, widths[i]);
+        const int shift = labelText_[i].left - textLeft(box, widths[i], 1);
+        p.drawText(text, CBounds(box.left + shift, box.top, box.right + shift, box.bottom), false,
+                   1);
     }
     if (hasUnit_) p.drawText(unitText_.c_str(), unitBox, false, 1);
 }

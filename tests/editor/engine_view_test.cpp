@@ -13,6 +13,7 @@
 #include "editor/displays/curve_display.h"
 #include "editor/displays/curve_model.h"
 #include "gui/toggle_switch.h"
+#include "gui/value_display.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace editortest {
@@ -192,6 +193,24 @@ TEST_F(EngineView, OnlyTheLeftButtonEdits) {
     }
     drag(onLine, {});  // the left button does insert
     EXPECT_EQ(line->getCount(), 3);
+}
+
+// The Output readout: a sign as the value reads once rounded, "+" above
+// zero, none on a gain that reads 0.0.
+TEST(OutputReadout, SignsTheValueAsItReads) {
+    struct Case {
+        float dB;
+        const char* text;
+    };
+    const Case cases[] = {{0.0f, "0.0 dB"},    {-0.0f, "0.0 dB"},  {-0.04f, "0.0 dB"},
+                          {0.04f, "0.0 dB"},   {0.06f, "+0.1 dB"}, {-0.06f, "-0.1 dB"},
+                          {1.5f, "+1.5 dB"},   {-3.0f, "-3.0 dB"}, {12.0f, "+12.0 dB"},
+                          {-12.0f, "-12.0 dB"}};
+    for (const Case& c : cases) {
+        char text[CValueDisplay::kTextSize] = {};
+        CCompressorEditor::gainText(c.dB, text);
+        EXPECT_STREQ(text, c.text) << c.dB;
+    }
 }
 
 }  // namespace
