@@ -26,9 +26,11 @@ struct ParameterMessage {
     float value;
 };
 
+// Some hosts pass entries without a URI (a placeholder, a feature they
+// failed to set up): they name nothing and are skipped.
 const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
+        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
     return nullptr;
 }
 

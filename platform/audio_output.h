@@ -72,6 +72,8 @@ struct AudioFormat {
 enum class AudioHealth {
     Ok,
     Removed,  // the device disappeared (unplugged, the sound server went away)
+    Failed,   // the device can no longer take sound (its capture file could not be
+              // written); as with Removed, writes fail and error() says why
 };
 
 class AudioOutput {
@@ -89,7 +91,7 @@ public:
     // False (and nothing changes) while the buffer is queued.
     virtual bool unprepare(AudioBuffer& buffer);
     // Queues a prepared buffer behind the others. False if it is not
-    // prepared, already queued, the device is closed or removed, or the
+    // prepared, already queued, the device is closed, removed or failed, or the
     // device refused it; error() then says why.
     virtual bool write(AudioBuffer& buffer) = 0;
     // Hands every queued buffer back now, in order; the device stays open.

@@ -449,6 +449,22 @@ TEST_F(PluginHostTest, BadStateKeepsOrRepairsTheProgram) {
               LV2_STATE_ERR_NO_FEATURE);
 }
 
+// Some hosts hand over feature entries without a URI: they are skipped, the
+// features after them still count, and a null extension URI finds nothing.
+TEST_F(PluginHostTest, FeaturesWithoutAUriAreSkipped) {
+    int placeholder = 0;
+    LV2_Feature unnamed{nullptr, &placeholder};
+    const LV2_Feature* features[] = {&unnamed, world_.features()[0], &unnamed, nullptr};
+    CInstance p(world_, kRate, features);
+    ASSERT_TRUE(p.ok());
+    p.connectAll();
+    p.activate();
+    EXPECT_EQ(p.saveProgram().size(), std::size_t(kProgramRecordSize)) << "urid:map was missed";
+    EXPECT_EQ(lilv_instance_get_descriptor(p.lilv())->extension_data(nullptr), nullptr);
+    const Stereo out = p.processFixed(lv2test::testSignal(4096, kRate), 512);
+    for (float v : out.left) ASSERT_TRUE(std::isfinite(v));
+}
+
 // A host with a worker gets the new band count built there, on its own
 // thread; once built, the sound is that of a host without a worker.
 TEST_F(PluginHostTest, BandCountChangesGoThroughTheWorker) {
