@@ -33,29 +33,27 @@ public:
         return read(ends_[0], to, size) == ssize_t(size);
     }
 
-    // Whether the NUL-terminated text at from equals wanted, read page by page
-    // so that a short text at the end of readable memory is still read.
+    // Whether the NUL-terminated text at from equals wanted. Each page the
+    // text reaches is probed once through the kernel; within a page known to
+    // be there the text is read as it is, up to its end or the first
+    // difference and never beyond.
     bool equals(const char* from, const char* wanted) {
-        const std::size_t length = std::strlen(wanted) + 1;
-        std::size_t done = 0;
-        char chunk[256];
-        while (done < length) {
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(from + done);
-            const std::size_t toPageEnd = kPage - at % kPage;
-            std::size_t n = length - done;
-            if (n > sizeof chunk) n = sizeof chunk;
-            if (n > toPageEnd) n = toPageEnd;
-            if (!copy(chunk, from + done, n)) return false;
-            if (std::memcmp(chunk, wanted + done, n) != 0) return false;
-            done += n;
+        for (std::size_t i = 0;; ++i) {
+            const char* at = from + i;
+            if (i == 0 || reinterpret_cast<std::uintptr_t>(at) % kPage == 0) {
+                char probe;
+                if (!copy(&probe, at, 1)) return false;
+            }
+            if (*at != wanted[i]) return false;
+            if (*at == '\0') return true;
         }
-        return true;
     }
 
     bool usable() const { return ok_; }
 
 private:
-    static constexpr std::size_t kPage = 4096;  // the smallest page: a safe step
+    // The smallest page size: every real page starts at a multiple of it.
+    static constexpr std::size_t kPage = 4096;
 
     void drain() {
         char scrap[256];
