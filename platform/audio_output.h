@@ -14,7 +14,11 @@
 //   capture:PATH    paced like a device; what was played goes to a 16-bit WAV
 //                   file whose header is complete after every buffer. The
 //                   first open of a process writes PATH, later ones PATH with
-//                   .2, .3, ... before the extension (one file per playback)
+//                   .2, .3, ... before the extension (one file per playback).
+//                   A file that cannot be written (a full disk) fails the
+//                   device: health() Failed, the queue handed back, the file
+//                   left with the whole buffers it got and a header that
+//                   counts them
 // Faults for tests (busy, stall, failing write, removal) are in audio_faults.h.
 //
 // Rules every output keeps:
