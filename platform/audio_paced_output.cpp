@@ -71,19 +71,20 @@ public:
             return false;
         }
         const off_t at = static_cast<off_t>(kHeaderBytes + dataBytes_);
-        if (!writeAllAt(buffer.data, buffer.bytes, at)) {
-            *error = std::string("writing the capture file failed: ") + std::strerror(errno);
-            if (ftruncate(fd_, at) != 0) {
-                // The tail stays, but the header below never counts it.
-            }
-            return false;
+        const std::uint64_t before = dataBytes_;
+        bool written = writeAllAt(buffer.data, buffer.bytes, at);
+        if (written) {
+            dataBytes_ = after;
+            written = writeHeader();
         }
-        dataBytes_ = after;
-        if (!writeHeader()) {
-            *error = std::string("writing the capture file failed: ") + std::strerror(errno);
-            return false;
+        if (written) return true;
+        *error = std::string("writing the capture file failed: ") + std::strerror(errno);
+        // Back to the last whole buffer, which the header on disk still counts.
+        dataBytes_ = before;
+        if (ftruncate(fd_, at) != 0) {
+            // The tail stays, but the header never counts it.
         }
-        return true;
+        return false;
     }
 
     void finish() {
