@@ -134,6 +134,19 @@ float CCompressorPlugin::enabledTarget() const {
 // delayed input when bypassed.
 void CCompressorPlugin::mixBypass(std::uint32_t done, std::uint32_t span) {
     const std::int32_t length = latency_;
+    if (wet_ == 1.0f && wetTarget_ == 1.0f) {
+        // Enabled: the outputs stay; the delay only takes the input, in at
+        // most two pieces (a span is shorter than the delay).
+        const std::int32_t first = std::min(std::int32_t(span), length - dryPosition_);
+        for (int c = 0; c < 2; ++c) {
+            const float* from = blockIn_[c] + position_;
+            std::memcpy(dryRing_[c] + dryPosition_, from, std::size_t(first) * sizeof(float));
+            std::memcpy(dryRing_[c], from + first,
+                        std::size_t(std::int32_t(span) - first) * sizeof(float));
+        }
+        dryPosition_ = (dryPosition_ + std::int32_t(span)) % length;
+        return;
+    }
     for (std::uint32_t i = 0; i < span; ++i) {
         const bool settled = wet_ == wetTarget_;
         if (!settled)
