@@ -592,10 +592,11 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
         return;
     }
 
-    // Empty space: the band under the pointer becomes the active one.
+    // Empty space: the band under the pointer becomes the active one (where
+    // its tab starts; an empty band's is taken by the band above it).
     int band = -1;
     for (int i = bandCount_ - 1; i >= 0; --i) {
-        if (borderHandles_[i].x <= x) {
+        if (tabLeft_[i] <= x) {
             band = i;
             break;
         }

@@ -119,6 +119,11 @@ TEST_F(EngineView, BandsBetweenBordersOutOfOrderAreEmpty) {
     EXPECT_EQ(d.gainHandle(1).x, d.borderHandle(1).x);
     EXPECT_GT(d.gainHandle(2).x, d.borderHandle(1).x);
     EXPECT_LT(d.borderHandle(2).x, d.borderHandle(1).x);
+    // A click between the 500 Hz and the 3000 Hz border lands in band 0.
+    const CPos between = onPanel(CPos((d.borderHandle(1).x + d.borderHandle(2).x) / 2, 30));
+    drag(between, {});
+    EXPECT_EQ(d.activeBand(), 0);
+    EXPECT_EQ(params().getValue(kParamActBand), 0.0f);
 }
 
 TEST_F(EngineView, GrabbingAProgramsBorderWritesNothingUntilItMoves) {
