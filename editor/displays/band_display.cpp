@@ -589,6 +589,9 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
         const int border = std::clamp(dragHandle_ - bandCount_, 0, bandCount_);
         setReadoutForBorder(border);
         notify(p, border + kBorderMoved);
+        // The listener may have moved it on (the top border's pull-back): the
+        // readout shows where it went.
+        if (border <= bandCount_) setReadoutForBorder(border);
         return;
     }
 

@@ -169,6 +169,17 @@ TEST_F(EngineView, OnAStackOfBordersThePressTakesTheTopmostMovableOne) {
     EXPECT_NEAR(params().getValue(kParamBorder4), d.getBorder(4), 1e-4f);
 }
 
+// The top border dragged above a quarter of the rate is pulled back by the
+// editor: the readout shows where it went, as the parameter has it.
+TEST_F(EngineView, TheReadoutShowsAPulledBackBorder) {
+    const CBandDisplay& d = *editor->bandsDisplay();
+    const CPos top = onPanel(d.borderHandle(2));
+    drag(top, {CPos(top.x + 40, top.y), CPos(top.x + 80, top.y)});
+    EXPECT_NEAR(d.getBorderFrequency(2), 11025.0f, 1.0f);
+    EXPECT_NEAR(params().getValue(kParamBorder1 + 1), d.getBorder(2), 1e-4f);
+    EXPECT_EQ(std::string(d.readoutText()).substr(0, 5), " 11.0") << d.readoutText();
+}
+
 // Right (and middle) presses on every kind of control change nothing: no
 // curve point, no Solo, no gain, no border, no active band.
 TEST_F(EngineView, OnlyTheLeftButtonEdits) {
