@@ -3,7 +3,8 @@
 //
 // Port order: four audio ports (in L, in R, out L, out R), one control input
 // per number parameter of the effect, the meter as a control output, the
-// latency output.
+// latency output, the "enabled" input (the host's bypass), then the message
+// ports: an atom input the UI talks to and an atom output the plugin answers on.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,19 @@ inline constexpr std::uint32_t kOutputLeft = 2;
 inline constexpr std::uint32_t kOutputRight = 3;
 inline constexpr std::uint32_t kFirstControl = 4;
 inline constexpr const char* kLatencySymbol = "latency";
+inline constexpr const char* kEnabledSymbol = "enabled";
+inline constexpr const char* kMessagesInSymbol = "control";
+inline constexpr const char* kMessagesOutSymbol = "notify";
+
+// Indices of the ports after the control inputs, for a list of controlCount
+// control inputs (the meter not counted).
+struct PortLayout {
+    std::uint32_t meter, latency, enabled, messagesIn, messagesOut, count;
+};
+constexpr PortLayout portLayout(std::uint32_t controlCount) {
+    const std::uint32_t meter = kFirstControl + controlCount;
+    return {meter, meter + 1, meter + 2, meter + 3, meter + 4, meter + 5};
+}
 
 // The control inputs in port order, then the meter: names, units, ranges,
 // defaults, kinds and enumeration texts from the effect's parameter table
