@@ -19,8 +19,8 @@ void CurveMessageUris::map(const LV2_URID_Map& m) {
 bool forgeCurvesGet(LV2_Atom_Forge& forge, const CurveMessageUris& uris) {
     LV2_Atom_Forge_Frame frame;
     if (!lv2_atom_forge_object(&forge, &frame, 0, uris.patchGet)) return false;
-    const bool ok = lv2_atom_forge_key(&forge, uris.patchProperty) &&
-                    lv2_atom_forge_urid(&forge, uris.curves);
+    const bool ok =
+        lv2_atom_forge_key(&forge, uris.patchProperty) && lv2_atom_forge_urid(&forge, uris.curves);
     lv2_atom_forge_pop(&forge, &frame);
     return ok;
 }

@@ -71,8 +71,8 @@ std::unique_ptr<CCompressorUi> CCompressorUi::create(LV2UI_Write_Function write,
     ui->layout_ = lv2port::portLayout(std::uint32_t(ui->controls_.size()));
     ui->touched_.assign(ui->controls_.size(), false);
 
-    ui->embedding_ = platform::x11::Embedding::create(reinterpret_cast<std::uintptr_t>(parent),
-                                                       error);
+    ui->embedding_ =
+        platform::x11::Embedding::create(reinterpret_cast<std::uintptr_t>(parent), error);
     if (!ui->embedding_ || !ui->open(error)) return nullptr;
     return ui;
 }
@@ -99,8 +99,8 @@ bool CCompressorUi::open(std::string* error) {
         platform::registerWindowClass(windowClass);
     }
     const platform::Point at = embedding_->origin();
-    window_ = platform::createWindow(kWindowClass, "", platform::kStylePopup, 0, at.x, at.y, 64,
-                                     64, nullptr);
+    window_ = platform::createWindow(kWindowClass, "", platform::kStylePopup, 0, at.x, at.y, 64, 64,
+                                     nullptr);
     if (!window_) return fail("the editor's window cannot be made");
     platform::setWindowUserData(window_, this);
     embedding_->attach(window_);
@@ -149,8 +149,7 @@ void CCompressorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint3
         mirror_->setParameterValue(control.parameter, lv2port::portToEffect(control, value));
         // What the mirror reads back counts as the port's value, so that the
         // unit round trip is not taken for a change of the user's.
-        portValues_[k] =
-            lv2port::effectToPort(control, mirror_->parameterValue(control.parameter));
+        portValues_[k] = lv2port::effectToPort(control, mirror_->parameterValue(control.parameter));
         return;
     }
     if (format == uris_.atomEventTransfer && port == layout_.messagesOut) {
@@ -200,7 +199,9 @@ void CCompressorUi::dispatchPending() {
     }
 }
 
-void CCompressorUi::onWidgetIdle(void* context) { static_cast<CCompressorUi*>(context)->tellHost(); }
+void CCompressorUi::onWidgetIdle(void* context) {
+    static_cast<CCompressorUi*>(context)->tellHost();
+}
 
 void CCompressorUi::tellHost() {
     for (std::size_t k = 0; k < controls_.size(); ++k) {
@@ -227,8 +228,7 @@ void CCompressorUi::endGesture() {
     for (std::size_t k = 0; k < touched_.size(); ++k) {
         if (!touched_[k]) continue;
         touched_[k] = false;
-        if (touch_)
-            touch_->touch(touch_->handle, lv2port::kFirstControl + std::uint32_t(k), false);
+        if (touch_) touch_->touch(touch_->handle, lv2port::kFirstControl + std::uint32_t(k), false);
     }
 }
 

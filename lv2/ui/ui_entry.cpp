@@ -19,8 +19,8 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
         if (!pluginUri || std::strcmp(pluginUri, kCompressorPluginUri) != 0 || !widget)
             return nullptr;
         std::string error;
-        std::unique_ptr<CCompressorUi> made = CCompressorUi::create(write, controller, features,
-                                                                    &error);
+        std::unique_ptr<CCompressorUi> made =
+            CCompressorUi::create(write, controller, features, &error);
         if (!made) {
             std::fprintf(stderr, "compressor UI: %s\n", error.c_str());
             return nullptr;

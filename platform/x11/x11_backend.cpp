@@ -164,9 +164,8 @@ struct Embedding::Native {
             image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &shm,
                                     unsigned(w), unsigned(h));
             if (image) {
-                shm.shmid =
-                    shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(h),
-                           IPC_CREAT | 0600);
+                shm.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * std::size_t(h),
+                                   IPC_CREAT | 0600);
                 void* address = shm.shmid >= 0 ? shmat(shm.shmid, nullptr, 0) : (void*)-1;
                 bool attached = false;
                 if (address != (void*)-1) {
@@ -201,11 +200,10 @@ namespace {
 
 // Rows first..last-1 of the surface into the image, in the visual's format.
 void convertRows(const Surface& pixels, XImage* image, int width, int first, int last) {
-    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
-                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
-                        image->byte_order == (std::endian::native == std::endian::little
-                                                  ? LSBFirst
-                                                  : MSBFirst);
+    const bool direct =
+        image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+        image->blue_mask == 0xFF &&
+        image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     if (direct) {
         for (int y = first; y < last; ++y)
             std::memcpy(image->data + std::size_t(y) * std::size_t(image->bytes_per_line),
@@ -245,9 +243,10 @@ public:
 
     // The X screen of the first UI; the regions beyond it exist only for routing.
     int screenWidth() const override {
-        return embeddings_.empty() ? 1024
-                                   : DisplayWidth(embeddings_.front()->native_->display,
-                                                  DefaultScreen(embeddings_.front()->native_->display));
+        return embeddings_.empty()
+                   ? 1024
+                   : DisplayWidth(embeddings_.front()->native_->display,
+                                  DefaultScreen(embeddings_.front()->native_->display));
     }
     int screenHeight() const override {
         return embeddings_.empty()
@@ -313,8 +312,8 @@ public:
                                     EnterWindowMask | StructureNotifyMask;
             attributes.background_pixmap = None;  // our pixels, not a cleared flash
             n.window = XCreateWindow(n.display, n.parent, 0, 0, unsigned(content.width()),
-                                     unsigned(content.height()), 0, n.depth, InputOutput,
-                                     n.visual, CWEventMask | CWBackPixmap, &attributes);
+                                     unsigned(content.height()), 0, n.depth, InputOutput, n.visual,
+                                     CWEventMask | CWBackPixmap, &attributes);
             n.width = content.width();
             n.height = content.height();
             if (!n.gc) n.gc = XCreateGC(n.display, n.window, 0, nullptr);
@@ -415,8 +414,8 @@ public:
     // for that window, so the coordinates stay right outside it too).
     InputState input(bool advance) override {
         if (!advance && inputFresh_) return last_;
-        Embedding* e = pointerOwner_ ? pointerOwner_
-                                     : (embeddings_.empty() ? nullptr : embeddings_.front());
+        Embedding* e =
+            pointerOwner_ ? pointerOwner_ : (embeddings_.empty() ? nullptr : embeddings_.front());
         if (!e || !e->native_->window) return last_;
         Embedding::Native& n = *e->native_;
         ::Window root = 0, child = 0;
@@ -475,7 +474,8 @@ private:
                 const Point at = toScreen(n, b.x, b.y);
                 const bool down = event.type == ButtonPress;
                 if (b.button == Button4 || b.button == Button5) {
-                    if (down) postMouseWheel(at, b.button == Button4 ? 120 : -120, heldFrom(b.state));
+                    if (down)
+                        postMouseWheel(at, b.button == Button4 ? 120 : -120, heldFrom(b.state));
                     break;
                 }
                 const unsigned bit = buttonBit(b.button);
@@ -516,7 +516,7 @@ namespace {
 X11Backend* installedRouter() {
     Backend* backend = currentBackend();
     return backend && std::strcmp(backend->name(), "x11") == 0 ? static_cast<X11Backend*>(backend)
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 }  // namespace
