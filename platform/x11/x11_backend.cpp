@@ -104,6 +104,7 @@ struct Embedding::Native {
     GC gc = nullptr;
     Visual* visual = nullptr;
     int depth = 0;
+    Colormap colormap = 0;
     bool shmOffered = false;  // the server has the extension
     bool shmWorks = true;     // and it could attach our segment
 
@@ -128,6 +129,7 @@ struct Embedding::Native {
         freeImage();
         destroyWindow();
         if (gc) XFreeGC(display, gc);
+        if (colormap) XFreeColormap(display, colormap);
         if (display) XCloseDisplay(display);
     }
 
@@ -205,9 +207,18 @@ void convertRows(const Surface& pixels, XImage* image, int width, int first, int
         image->blue_mask == 0xFF &&
         image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     if (direct) {
-        for (int y = first; y < last; ++y)
-            std::memcpy(image->data + std::size_t(y) * std::size_t(image->bytes_per_line),
-                        pixels.row(y), std::size_t(width) * sizeof(Pixel));
+        // A visual with alpha (depth 32) gets it opaque; the others ignore the byte.
+        const Pixel alpha = image->depth == 32 ? 0xFF000000u : 0u;
+        for (int y = first; y < last; ++y) {
+            auto* target = reinterpret_cast<Pixel*>(
+                image->data + std::size_t(y) * std::size_t(image->bytes_per_line));
+            const Pixel* source = pixels.row(y);
+            if (!alpha) {
+                std::memcpy(target, source, std::size_t(width) * sizeof(Pixel));
+            } else {
+                for (int x = 0; x < width; ++x) target[x] = source[x] | alpha;
+            }
+        }
         return;
     }
     const int rs = lowestBit(image->red_mask), gs = lowestBit(image->green_mask),
@@ -329,7 +340,9 @@ public:
             n.mapped = true;
             n.exposed = true;
         }
-        XFlush(n.display);
+        // Round trip: the host, on a connection of its own, may use the
+        // window as soon as we return it.
+        XSync(n.display, False);
     }
 
     // ---- presenting -----------------------------------------------------------------------------
@@ -538,17 +551,17 @@ std::unique_ptr<Embedding> Embedding::create(unsigned long parentWindow, std::st
     Native& n = *e->native_;
     n.display = display;
     n.parent = parentWindow;
+    XWindowAttributes parent{};
     {
         ErrorTrap trap(display);
-        XWindowAttributes attributes{};
-        const Status found = XGetWindowAttributes(display, parentWindow, &attributes);
+        const Status found = XGetWindowAttributes(display, parentWindow, &parent);
         if (!trap.passed() || !found) return fail("the parent is not a window of this X server");
     }
-    const int screen = DefaultScreen(display);
-    n.visual = DefaultVisual(display, screen);
-    n.depth = DefaultDepth(display, screen);
-    if (n.visual->c_class != TrueColor || n.depth < 15)
-        return fail("the X server's default visual is not a true-colour one");
+    n.visual = parent.visual;
+    n.depth = parent.depth;
+    if (!n.visual || n.visual->c_class != TrueColor || n.depth < 15)
+        return fail("the parent window's visual is not a true-colour one");
+    n.colormap = XCreateColormap(display, parentWindow, n.visual, AllocNone);
     int major = 0, minor = 0;
     Bool pixmaps = False;
     n.shmOffered = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;

@@ -88,8 +88,7 @@ public:
         featureList_.push_back(nullptr);
         LV2UI_Widget widget = nullptr;
         handle_ = descriptor->instantiate(descriptor, kCompressorPluginUri, LV2_BUNDLE_DIR,
-                                          &UiInstance::onWrite, this, &widget,
-                                          featureList_.data());
+                                          &UiInstance::onWrite, this, &widget, featureList_.data());
         widget_ = reinterpret_cast<std::uintptr_t>(widget);
         idle_ = static_cast<const LV2UI_Idle_Interface*>(
             descriptor->extension_data(LV2_UI__idleInterface));
@@ -160,14 +159,15 @@ void drive(const std::vector<Step>& steps, const std::vector<UiInstance*>& uis) 
         Display* d = XOpenDisplay(nullptr);
         for (const Step& s : steps) {
             if (s.kind == Step::Move) XTestFakeMotionEvent(d, -1, s.x, s.y, CurrentTime);
-            if (s.kind != Step::Move) XTestFakeButtonEvent(d, 1, s.kind == Step::Press, CurrentTime);
+            if (s.kind != Step::Move)
+                XTestFakeButtonEvent(d, 1, s.kind == Step::Press, CurrentTime);
             XFlush(d);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
         }
         XCloseDisplay(d);
     });
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(60 * steps.size() + 300);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(60 * steps.size() + 300);
     while (std::chrono::steady_clock::now() < end) {
         for (UiInstance* ui : uis) ui->idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,7 +223,8 @@ protected:
         ASSERT_NE(display_, nullptr) << "no X server (run under scripts/with-xvfb.sh)";
         library_ = dlopen(LV2_BUNDLE_DIR "/compressor_ui.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
-        auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library_, "lv2ui_descriptor"));
+        auto entry =
+            reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library_, "lv2ui_descriptor"));
         ASSERT_NE(entry, nullptr);
         descriptor_ = entry(0);
         ASSERT_NE(descriptor_, nullptr);
