@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/font.h"
 #include "platform/x11/x11_embedding.h"
 #include "platform/x11/x11_keys.h"
 
@@ -566,6 +567,8 @@ std::unique_ptr<Embedding> Embedding::create(unsigned long parentWindow, std::st
     Bool pixmaps = False;
     n.shmOffered = XShmQueryVersion(display, &major, &minor, &pixmaps) == True;
 
+    // A host's toolkit shares fontconfig with us and still needs it at exit.
+    leaveFontconfigToTheProcess();
     X11Backend* router = installedRouter();
     if (!router) {
         installBackend(std::make_unique<X11Backend>());

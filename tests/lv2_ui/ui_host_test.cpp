@@ -8,6 +8,7 @@
 // the button is up, so the pointer is driven from a thread of its own with a
 // connection of its own, and the test's thread only runs idle passes.
 #include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -263,6 +264,14 @@ protected:
     LV2_URID_Map map_{&urids_, &Urids::map};
     CurveMessageUris uris_;
 };
+
+// The UI leaves fontconfig, which is the process's, to its host: as hosts
+// do, this one hands it back when it ends.
+class HostProcess : public ::testing::Environment {
+public:
+    void TearDown() override { FcFini(); }
+};
+const auto* const kHostProcess = ::testing::AddGlobalTestEnvironment(new HostProcess);
 
 // ---- the tests ----------------------------------------------------------------------------------
 
