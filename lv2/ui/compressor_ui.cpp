@@ -154,9 +154,17 @@ void CCompressorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint3
     }
     if (format == uris_.atomEventTransfer && port == layout_.messagesOut) {
         const void* curves = nullptr;
-        if (readCurveMessage(uris_, static_cast<const LV2_Atom*>(buffer), size, &curves) ==
+        if (readCurveMessage(uris_, static_cast<const LV2_Atom*>(buffer), size, &curves) !=
             CurveMessage::Set)
-            takeCurves(curves);
+            return;
+        // An answer to one of ours: it and the ones before it are done.
+        for (auto it = unanswered_.begin(); it != unanswered_.end(); ++it) {
+            if (std::memcmp(it->data(), curves, it->size()) != 0) continue;
+            unanswered_.erase(unanswered_.begin(), it + 1);
+            return;
+        }
+        unanswered_.clear();
+        takeCurves(curves);
     }
 }
 
@@ -236,6 +244,10 @@ void CCompressorUi::sendCurves() {
     alignas(8) std::uint8_t buffer[2 * dsp::kCurveBlobSize];
     lv2_atom_forge_set_buffer(&forge_, buffer, sizeof buffer);
     if (!forgeCurvesSet(forge_, uris_, curves_)) return;
+    constexpr std::size_t kMostUnanswered = 64;  // a host that never answers
+    if (unanswered_.size() == kMostUnanswered) unanswered_.pop_front();
+    unanswered_.emplace_back();
+    std::memcpy(unanswered_.back().data(), curves_, sizeof curves_);
     const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
     write_(controller_, layout_.messagesIn, std::uint32_t(sizeof(LV2_Atom) + atom->size),
            uris_.atomEventTransfer, buffer);

@@ -19,6 +19,8 @@
 #include <lv2/atom/forge.h>
 #include <lv2/ui/ui.h>
 
+#include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +75,10 @@ private:
     std::vector<bool> touched_;      // ports touched in the gesture under way
     bool gesture_ = false;
     unsigned char curves_[dsp::kCurveBlobSize] = {};  // what the plugin holds
+    // The curves sent and not yet told back, oldest first: the plugin answers
+    // each patch:Set with one of its own, and those answers come in after a
+    // drag; taken as news they would put the curves back by a few steps.
+    std::deque<std::array<unsigned char, dsp::kCurveBlobSize>> unanswered_;
 
     std::unique_ptr<platform::x11::Embedding> embedding_;
     std::unique_ptr<CEffectHost> mirror_;

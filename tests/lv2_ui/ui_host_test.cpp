@@ -388,6 +388,46 @@ TEST_F(UiHostTest, CurvesFromThePluginAreDrawnAndNotSentBack) {
     EXPECT_TRUE(curveSets(*ui).empty()) << "the plugin's own curves were sent back";
 }
 
+// The plugin answers every patch:Set with its own; after a drag those answers
+// come in one after the other, the first ones with the drag's early steps.
+TEST_F(UiHostTest, AnswersToItsOwnCurvesDoNotPutThemBack) {
+    auto ui = open();
+    ASSERT_TRUE(ui->ready());
+    ui->writes.clear();
+    drive({{Step::Move, 469, 151},
+           {Step::Press},
+           {Step::Move, 469, 160},
+           {Step::Move, 469, 170},
+           {Step::Move, 469, 185},
+           {Step::Release}},
+          {ui.get()});
+    const auto sets = curveSets(*ui);
+    ASSERT_GE(sets.size(), 2u) << "the drag should have sent its steps";
+    ASSERT_NE(sets.front(), sets.back());
+    const struct {
+        int left, top, right, bottom;
+    } display = {386, 68, 576, 258};  // the curve display
+    auto shown = [&] {
+        return pixels(display_, ui->widget(), display.left, display.top,
+                      display.right - display.left, display.bottom - display.top);
+    };
+    const auto drawn = shown();
+    ui->writes.clear();
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, &map_);
+    for (const auto& answer : sets) {
+        alignas(8) std::uint8_t buffer[2048];
+        lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+        ASSERT_TRUE(forgeCurvesSet(forge, uris_, answer.data()));
+        const auto* atom = reinterpret_cast<const LV2_Atom*>(buffer);
+        ui->portEvent(kLayout.messagesOut, std::uint32_t(sizeof(LV2_Atom) + atom->size),
+                      uris_.atomEventTransfer, buffer);
+        for (int i = 0; i < 3; ++i) ui->idle();
+        EXPECT_EQ(shown(), drawn) << "an answer put the curve back";
+    }
+    EXPECT_TRUE(ui->writes.empty());
+}
+
 TEST_F(UiHostTest, PortEventsMoveTheEditorWithoutWritesBack) {
     auto ui = open();
     ASSERT_TRUE(ui->ready());
