@@ -30,8 +30,10 @@ namespace platform::x11 {
 namespace {
 
 // Each embedding's region of the window system's screen: far enough apart
-// that no window of one UI reaches into the next one's.
-constexpr int kRegionSpan = 1 << 14;
+// that no window of one UI reaches into the next one's, and near enough that
+// screen points still fit the 16 bits a message gives them (the wheel's).
+constexpr int kRegionSpan = 2048;
+constexpr int kRegionsPerRow = 16;
 
 // Xlib reports protocol errors through one handler per process. Around the
 // few requests that may fail for reasons outside our control (shared memory
@@ -575,7 +577,8 @@ std::unique_ptr<Embedding> Embedding::create(unsigned long parentWindow, std::st
         router = installedRouter();
     }
     e->slot_ = router->freeSlot();
-    e->origin_ = Point{e->slot_ * kRegionSpan, 0};
+    e->origin_ =
+        Point{(e->slot_ % kRegionsPerRow) * kRegionSpan, (e->slot_ / kRegionsPerRow) * kRegionSpan};
     router->add(e.get());
     return e;
 }

@@ -72,10 +72,10 @@ struct Touch {
 // One UI instance in a parent window of its own, at x on the screen.
 class UiInstance {
 public:
-    UiInstance(Display* display, const LV2UI_Descriptor* descriptor, Urids& urids, int x)
+    UiInstance(Display* display, const LV2UI_Descriptor* descriptor, Urids& urids, int x, int width)
         : display_(display), descriptor_(descriptor) {
-        parent_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, 640, 320, 0, 0,
-                                      0x808080);
+        parent_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, unsigned(width),
+                                      320, 0, 0, 0x808080);
         XMapWindow(display, parent_);
         XSync(display, False);
         map_ = {&urids, &Urids::map};
@@ -151,7 +151,7 @@ private:
 // Pointer actions in screen coordinates, one every 60 ms, from a thread with
 // its own connection; idle passes run meanwhile.
 struct Step {
-    enum Kind { Move, Press, Release } kind;
+    enum Kind { Move, Press, Release, WheelUp, WheelDown } kind;
     int x = 0, y = 0;
 };
 
@@ -159,9 +159,20 @@ void drive(const std::vector<Step>& steps, const std::vector<UiInstance*>& uis) 
     std::thread driver([&steps] {
         Display* d = XOpenDisplay(nullptr);
         for (const Step& s : steps) {
-            if (s.kind == Step::Move) XTestFakeMotionEvent(d, -1, s.x, s.y, CurrentTime);
-            if (s.kind != Step::Move)
-                XTestFakeButtonEvent(d, 1, s.kind == Step::Press, CurrentTime);
+            switch (s.kind) {
+                case Step::Move: XTestFakeMotionEvent(d, -1, s.x, s.y, CurrentTime); break;
+                case Step::Press:
+                case Step::Release:
+                    XTestFakeButtonEvent(d, 1, s.kind == Step::Press, CurrentTime);
+                    break;
+                case Step::WheelUp:
+                case Step::WheelDown: {
+                    const unsigned button = s.kind == Step::WheelUp ? 4 : 5;  // as X has it
+                    XTestFakeButtonEvent(d, button, True, CurrentTime);
+                    XTestFakeButtonEvent(d, button, False, CurrentTime);
+                    break;
+                }
+            }
             XFlush(d);
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
         }
@@ -236,8 +247,8 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
 
-    std::unique_ptr<UiInstance> open(int x = 0) {
-        auto ui = std::make_unique<UiInstance>(display_, descriptor_, urids_, x);
+    std::unique_ptr<UiInstance> open(int x = 0, int width = 640) {
+        auto ui = std::make_unique<UiInstance>(display_, descriptor_, urids_, x, width);
         for (int i = 0; i < 5; ++i) ui->idle();
         return ui;
     }
@@ -331,6 +342,36 @@ TEST_F(UiHostTest, DragOnTheOutputDialWritesGainAsTheEditorComputesItInsideATouc
     EXPECT_EQ(ui->touches[0].writesBefore, 0u);
     EXPECT_FALSE(ui->touches[1].grabbed);
     EXPECT_EQ(ui->touches[1].writesBefore, ui->writes.size());
+}
+
+// Wheel notches on the dial, each its own gesture, against the same notches
+// through editor-snapshot.
+TEST_F(UiHostTest, WheelOnTheOutputDialWritesGainAsTheEditorComputesIt) {
+    struct Case {
+        Step::Kind kind;
+        int notches;
+    };
+    for (const Case c : {Case{Step::WheelUp, 3}, Case{Step::WheelDown, 2}}) {
+        auto ui = open();
+        ASSERT_TRUE(ui->ready());
+        ui->writes.clear();
+        std::vector<Step> steps{{Step::Move, 259, 53}};
+        for (int n = 0; n < c.notches; ++n) steps.push_back({c.kind});
+        drive(steps, {ui.get()});
+        const int signedNotches = c.kind == Step::WheelUp ? c.notches : -c.notches;
+        const std::vector<std::uint8_t> reference =
+            referenceProgram("wheel 259 53 " + std::to_string(signedNotches) + "\nidle 2\n");
+        ASSERT_EQ(reference.size(), std::size_t(kProgramRecordSize));
+        float normalised = 0.0f;
+        std::memcpy(&normalised, reference.data(), sizeof normalised);
+        const ParamInfo& gain = paramInfo(kParamGain);
+        const float expected = gain.min + (gain.max - gain.min) * normalised;
+        ASSERT_NE(expected, gain.defaultValue);
+        ASSERT_FALSE(ui->writes.empty()) << signedNotches << " notches";
+        EXPECT_EQ(ui->writes.back().port, kGainPort);
+        EXPECT_NEAR(ui->writes.back().value(), expected, 1e-4f) << signedNotches << " notches";
+        EXPECT_EQ(ui->touches.size(), 2u * std::size_t(c.notches));
+    }
 }
 
 TEST_F(UiHostTest, CurvePointDrawnIsSentAsPatchSetWithTheEditorsCurves) {
@@ -447,31 +488,41 @@ TEST_F(UiHostTest, PortEventsMoveTheEditorWithoutWritesBack) {
                                     << (ui->writes.empty() ? 0 : ui->writes.front().port);
 }
 
-TEST_F(UiHostTest, TwoInstancesSideBySideEachWriteOnlyTheirOwn) {
-    auto left = open(0);
-    auto right = open(700);
-    ASSERT_TRUE(left->ready() && right->ready());
-    left->writes.clear();
-    right->writes.clear();
-    // The Output dial of the right one, turned.
-    drive({{Step::Move, 700 + 259, 45},
-           {Step::Press},
-           {Step::Move, 700 + 267, 48},
-           {Step::Move, 700 + 271, 57},
-           {Step::Release}},
-          {left.get(), right.get()});
-    EXPECT_TRUE(left->writes.empty());
-    ASSERT_FALSE(right->writes.empty());
-    EXPECT_EQ(right->writes.back().port, kGainPort);
-    // And then the left one still answers.
-    drive({{Step::Move, 259, 45},
-           {Step::Press},
-           {Step::Move, 267, 48},
-           {Step::Move, 271, 57},
-           {Step::Release}},
-          {left.get(), right.get()});
-    ASSERT_FALSE(left->writes.empty());
-    EXPECT_EQ(left->writes.back().port, kGainPort);
+// Three UIs side by side (each parent shows the left part of its editor, the
+// dial included): input reaches only the UI it was meant for, also on the
+// third, whose place in the window system is the farthest from the origin.
+TEST_F(UiHostTest, InstancesSideBySideEachWriteOnlyTheirOwn) {
+    std::vector<std::unique_ptr<UiInstance>> uis;
+    for (int k = 0; k < 3; ++k) uis.push_back(open(300 * k, 300));
+    std::vector<UiInstance*> all;
+    for (auto& ui : uis) {
+        ASSERT_TRUE(ui->ready());
+        all.push_back(ui.get());
+    }
+    auto others = [&](int k) {
+        std::size_t writes = 0;
+        for (int j = 0; j < 3; ++j)
+            if (j != k) writes += uis[std::size_t(j)]->writes.size();
+        return writes;
+    };
+    for (int k : {1, 0, 2}) {
+        for (auto& ui : uis) ui->writes.clear();
+        const int x = 300 * k;
+        drive({{Step::Move, x + 259, 45},
+               {Step::Press},
+               {Step::Move, x + 267, 48},
+               {Step::Move, x + 271, 57},
+               {Step::Release},
+               {Step::Move, x + 259, 53},
+               {Step::WheelUp}},
+              all);
+        EXPECT_EQ(others(k), 0u) << "dragged on UI " << k;
+        const auto& writes = uis[std::size_t(k)]->writes;
+        ASSERT_GE(writes.size(), 2u) << "UI " << k;
+        EXPECT_EQ(writes.back().port, kGainPort);
+        EXPECT_NEAR(writes.back().value(), writes[writes.size() - 2].value() + 0.5f, 1e-4f)
+            << "the wheel notch on UI " << k;
+    }
 }
 
 TEST_F(UiHostTest, ClosingLeavesNoWindowOrSharedMemoryBehind) {
