@@ -127,7 +127,8 @@ std::string uiTurtle() {
     std::ostringstream out;
     out << "<" << kCompressorUiUri << ">\n\ta ui:X11UI ;\n"
         << "\tlv2:requiredFeature ui:idleInterface , ui:parent , urid:map ;\n"
-        << "\tlv2:optionalFeature ui:resize , ui:touch ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch , opts:options ;\n"
+        << "\topts:supportedOption <http://lv2plug.in/ns/ext/parameters#sampleRate> ;\n"
         << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification [\n\t\tui:plugin <" << kCompressorPluginUri
         << "> ;\n\t\tlv2:symbol \"" << lv2port::kMessagesOutSymbol

@@ -4,6 +4,8 @@
 //   3. idle, gestures, UI -> host
 #include "lv2/ui/compressor_ui.h"
 
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
 
 #include <cstring>
@@ -22,6 +24,24 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri) {
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
     return nullptr;
+}
+
+// The host's sample rate among its options (param:sampleRate), 0 when it gave none.
+double hostSampleRate(const LV2_Feature* const* features, LV2_URID_Map& map) {
+    const auto* options =
+        static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+    if (!options) return 0.0;
+    const LV2_URID key = map.map(map.handle, LV2_PARAMETERS__sampleRate);
+    const LV2_URID floatType = map.map(map.handle, LV2_ATOM__Float);
+    const LV2_URID doubleType = map.map(map.handle, LV2_ATOM__Double);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o) {
+        if (o->key != key || !o->value) continue;
+        if (o->type == floatType && o->size == sizeof(float))
+            return double(*static_cast<const float*>(o->value));
+        if (o->type == doubleType && o->size == sizeof(double))
+            return *static_cast<const double*>(o->value);
+    }
+    return 0.0;
 }
 
 bool startsGesture(std::uint32_t message) {
@@ -71,6 +91,8 @@ std::unique_ptr<CCompressorUi> CCompressorUi::create(LV2UI_Write_Function write,
     ui->layout_ = lv2port::portLayout(std::uint32_t(ui->controls_.size()));
     ui->touched_.assign(ui->controls_.size(), false);
 
+    ui->sampleRate_ = hostSampleRate(features, *map);
+
     ui->embedding_ =
         platform::x11::Embedding::create(reinterpret_cast<std::uintptr_t>(parent), error);
     if (!ui->embedding_ || !ui->open(error)) return nullptr;
@@ -86,6 +108,10 @@ bool CCompressorUi::open(std::string* error) {
     mirror_ = std::make_unique<CEffectHost>();
     if (!mirror_->isReady() || !mirror_->hasEditor()) return fail("the editor cannot be made");
     mirror_->setIdleHandler(&CCompressorUi::onWidgetIdle, this);
+    // The band display spans the frequencies up to half the plugin's rate.
+    constexpr double kLowestRate = 8000.0, kHighestRate = 384000.0;
+    if (sampleRate_ >= kLowestRate && sampleRate_ <= kHighestRate)
+        mirror_->prepare(sampleRate_, CEffectHost::blockFramesFor(sampleRate_), 2);
     for (std::size_t k = 0; k < controls_.size(); ++k)
         portValues_.push_back(
             lv2port::effectToPort(controls_[k], mirror_->parameterValue(controls_[k].parameter)));

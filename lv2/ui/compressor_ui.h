@@ -66,6 +66,7 @@ private:
     const LV2UI_Resize* resize_ = nullptr;
     const LV2UI_Touch* touch_ = nullptr;
     LV2_URID_Map* map_ = nullptr;
+    double sampleRate_ = 0.0;  // the host's, when it told
     CurveMessageUris uris_;
     LV2_Atom_Forge forge_{};
 

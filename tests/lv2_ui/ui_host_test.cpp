@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -72,8 +74,9 @@ struct Touch {
 // One UI instance in a parent window of its own, at x on the screen.
 class UiInstance {
 public:
-    UiInstance(Display* display, const LV2UI_Descriptor* descriptor, Urids& urids, int x, int width)
-        : display_(display), descriptor_(descriptor) {
+    UiInstance(Display* display, const LV2UI_Descriptor* descriptor, Urids& urids, int x, int width,
+               float sampleRate)
+        : display_(display), descriptor_(descriptor), sampleRate_(sampleRate) {
         parent_ = XCreateSimpleWindow(display, DefaultRootWindow(display), x, 0, unsigned(width),
                                       320, 0, 0, 0x808080);
         XMapWindow(display, parent_);
@@ -85,6 +88,15 @@ public:
                      {LV2_URID__map, &map_},
                      {LV2_UI__touch, &touchFeature_},
                      {LV2_UI__resize, &resizeFeature_}};
+        if (sampleRate_ > 0.0f) {
+            options_[0] = {LV2_OPTIONS_INSTANCE,
+                           0,
+                           Urids::map(&urids, LV2_PARAMETERS__sampleRate),
+                           sizeof sampleRate_,
+                           Urids::map(&urids, LV2_ATOM__Float),
+                           &sampleRate_};
+            features_.push_back({LV2_OPTIONS__options, options_});
+        }
         for (LV2_Feature& f : features_) featureList_.push_back(&f);
         featureList_.push_back(nullptr);
         LV2UI_Widget widget = nullptr;
@@ -142,6 +154,8 @@ private:
     LV2_URID_Map map_{};
     LV2UI_Touch touchFeature_{};
     LV2UI_Resize resizeFeature_{};
+    float sampleRate_ = 0.0f;
+    LV2_Options_Option options_[2] = {};
     std::vector<LV2_Feature> features_;
     std::vector<const LV2_Feature*> featureList_;
     LV2UI_Handle handle_ = nullptr;
@@ -247,8 +261,8 @@ protected:
         if (display_) XCloseDisplay(display_);
     }
 
-    std::unique_ptr<UiInstance> open(int x = 0, int width = 640) {
-        auto ui = std::make_unique<UiInstance>(display_, descriptor_, urids_, x, width);
+    std::unique_ptr<UiInstance> open(int x = 0, int width = 640, float sampleRate = 0.0f) {
+        auto ui = std::make_unique<UiInstance>(display_, descriptor_, urids_, x, width, sampleRate);
         for (int i = 0; i < 5; ++i) ui->idle();
         return ui;
     }
@@ -467,6 +481,23 @@ TEST_F(UiHostTest, AnswersToItsOwnCurvesDoNotPutThemBack) {
         EXPECT_EQ(shown(), drawn) << "an answer put the curve back";
     }
     EXPECT_TRUE(ui->writes.empty());
+}
+
+// The band display reaches up to half the plugin's rate, which the host
+// tells among its options.
+TEST_F(UiHostTest, TheHostsSampleRateSetsTheBandDisplaysRange) {
+    const struct { int left, top, right, bottom; } bands = {40, 110, 352, 216};
+    auto shownAt = [&](float rate) {
+        auto ui = open(0, 640, rate);
+        EXPECT_TRUE(ui->ready());
+        return pixels(display_, ui->widget(), bands.left, bands.top, bands.right - bands.left,
+                      bands.bottom - bands.top);
+    };
+    const auto untold = shownAt(0.0f);
+    ASSERT_FALSE(untold.empty());
+    EXPECT_EQ(shownAt(44100.0f), untold);
+    EXPECT_NE(shownAt(96000.0f), untold);
+    EXPECT_EQ(shownAt(1.0e9f), untold) << "an absurd rate is not taken";
 }
 
 TEST_F(UiHostTest, PortEventsMoveTheEditorWithoutWritesBack) {
