@@ -14,6 +14,10 @@
 //     curves it last told of in curvesOut_ and sends them as a patch:Set
 //     when the UI asks (patch:Get) and whenever they changed (a message, a
 //     restored state or preset).
+//   - bypass (the enabled port off): the input delayed by the reported
+//     latency, as the demo's Bypass plays it, so the sound does not jump in
+//     time; a switch either way crossfades over 10 ms, and the effect keeps
+//     running meanwhile, ready to come back.
 // run() allocates nothing, takes no lock and does no I/O (apart from a band
 // count change or a curve message without a worker, see above).
 #pragma once
@@ -61,6 +65,8 @@ private:
     void readMessages();
     void writeMessages();
     void takeCurvesFromEffect();
+    float enabledTarget() const;
+    void mixBypass(std::uint32_t done, std::uint32_t span);
 
     CEffectHost host_;
     double sampleRate_ = 0.0;
@@ -86,6 +92,16 @@ private:
     float* blockIn_[2] = {nullptr, nullptr};
     float* blockOut_[2] = {nullptr, nullptr};
     float meterValue_ = 0.0f;
+
+    // Bypass: the dry input delayed by latency_ frames (a ring per channel),
+    // and the share of the effect's output in what leaves, moving by
+    // fadeStep_ per frame towards 1 (enabled) or 0 (bypassed).
+    std::vector<float> dry_;
+    float* dryRing_[2] = {nullptr, nullptr};
+    std::int32_t dryPosition_ = 0;
+    float wet_ = 1.0f;
+    float wetTarget_ = 1.0f;
+    float fadeStep_ = 1.0f;
 
     LV2_URID programKey_ = 0;
     LV2_URID chunkType_ = 0;

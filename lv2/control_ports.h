@@ -3,10 +3,13 @@
 //
 // Port order: four audio ports (in L, in R, out L, out R), one control input
 // per number parameter of the effect, the meter as a control output, the
-// latency output, the "enabled" input (the host's bypass), then the message
-// ports: an atom input the UI talks to and an atom output the plugin answers on.
+// latency output, the enabled input (the host's bypass switch), then the
+// message ports: an atom input the UI talks to and an atom output the plugin
+// answers on. Ports that come later are appended after these; no index ever
+// moves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,14 +45,22 @@ inline constexpr const char* kEnabledSymbol = "enabled";
 inline constexpr const char* kMessagesInSymbol = "control";
 inline constexpr const char* kMessagesOutSymbol = "notify";
 
-// Indices of the ports after the control inputs, for a list of controlCount
-// control inputs (the meter not counted).
+// The fixed ports after the controls and the meter, given the number of
+// control inputs.
+constexpr std::uint32_t latencyPortIndex(std::size_t controlInputs) {
+    return kFirstControl + std::uint32_t(controlInputs) + 1;
+}
+constexpr std::uint32_t enabledPortIndex(std::size_t controlInputs) {
+    return latencyPortIndex(controlInputs) + 1;
+}
+
+// All of them at once (the meter not counted among the control inputs).
 struct PortLayout {
     std::uint32_t meter, latency, enabled, messagesIn, messagesOut, count;
 };
-constexpr PortLayout portLayout(std::uint32_t controlCount) {
-    const std::uint32_t meter = kFirstControl + controlCount;
-    return {meter, meter + 1, meter + 2, meter + 3, meter + 4, meter + 5};
+constexpr PortLayout portLayout(std::size_t controlInputs) {
+    const std::uint32_t enabled = enabledPortIndex(controlInputs);
+    return {enabled - 2, enabled - 1, enabled, enabled + 1, enabled + 2, enabled + 3};
 }
 
 // The control inputs in port order, then the meter: names, units, ranges,

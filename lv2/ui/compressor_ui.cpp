@@ -13,6 +13,7 @@
 #include "editor/compressor_editor.h"
 #include "editor/editor_installation.h"
 #include "effect/program_chunk.h"
+#include "lv2/feature_list.h"
 #include "platform/input.h"
 #include "platform/message.h"
 
@@ -20,16 +21,10 @@ namespace {
 
 constexpr const char* kWindowClass = "COMPRESSORLV2UI";
 
-const void* findFeature(const LV2_Feature* const* features, const char* uri) {
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if ((*f)->URI && std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
-    return nullptr;
-}
-
 // The host's sample rate among its options (param:sampleRate), 0 when it gave none.
 double hostSampleRate(const LV2_Feature* const* features, LV2_URID_Map& map) {
     const auto* options =
-        static_cast<const LV2_Options_Option*>(findFeature(features, LV2_OPTIONS__options));
+        static_cast<const LV2_Options_Option*>(lv2feature::find(features, LV2_OPTIONS__options));
     if (!options) return 0.0;
     const LV2_URID key = map.map(map.handle, LV2_PARAMETERS__sampleRate);
     const LV2_URID floatType = map.map(map.handle, LV2_ATOM__Float);
@@ -70,8 +65,9 @@ std::unique_ptr<CCompressorUi> CCompressorUi::create(LV2UI_Write_Function write,
                                                      LV2UI_Controller controller,
                                                      const LV2_Feature* const* features,
                                                      std::string* error) {
-    void* parent = const_cast<void*>(findFeature(features, LV2_UI__parent));
-    auto* map = static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map)));
+    void* parent = const_cast<void*>(lv2feature::find(features, LV2_UI__parent));
+    auto* map =
+        static_cast<LV2_URID_Map*>(const_cast<void*>(lv2feature::find(features, LV2_URID__map)));
     if (!write || !parent || !map) {
         if (error) *error = "the host offers no parent window, URID map or write function";
         return nullptr;
@@ -80,8 +76,8 @@ std::unique_ptr<CCompressorUi> CCompressorUi::create(LV2UI_Write_Function write,
     ui->write_ = write;
     ui->controller_ = controller;
     ui->map_ = map;
-    ui->resize_ = static_cast<const LV2UI_Resize*>(findFeature(features, LV2_UI__resize));
-    ui->touch_ = static_cast<const LV2UI_Touch*>(findFeature(features, LV2_UI__touch));
+    ui->resize_ = static_cast<const LV2UI_Resize*>(lv2feature::find(features, LV2_UI__resize));
+    ui->touch_ = static_cast<const LV2UI_Touch*>(lv2feature::find(features, LV2_UI__touch));
     ui->uris_.map(*map);
     lv2_atom_forge_init(&ui->forge_, map);
 
