@@ -207,8 +207,11 @@ std::vector<std::uint8_t> referenceProgram(const std::string& actions) {
     const std::string dir = ::testing::TempDir();
     const std::string script = dir + "/ui-host.actions", program = dir + "/ui-host.program";
     std::ofstream(script) << actions;
-    const std::string command = std::string("\"") + EDITOR_SNAPSHOT + "\" --actions " + script +
-                                " --export-program " + program + " " + dir + "/ui-host.png";
+    // Only the program it makes counts here; under LeakSanitizer the tool's own
+    // leaks would fail the run (they are the tool's tests' business).
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + EDITOR_SNAPSHOT +
+                                "\" --actions " + script + " --export-program " + program + " " +
+                                dir + "/ui-host.png";
     if (std::system(command.c_str()) != 0) return {};
     std::ifstream in(program, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
