@@ -78,6 +78,12 @@ public:
     static int laneCount();
     static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                              int frames);
+    // processInSeries for up to laneCount() bands at once: first[i] then
+    // second[i] on bands[i], with the same samples. The second stages run
+    // one chunk behind the first in the same lane loop.
+    static void processLanesInSeries(CCompressorStage* const* first,
+                                     CCompressorStage* const* second, float* const* const* bands,
+                                     int count, int frames);
 
 private:
     static constexpr int kChunk = 256;
