@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define COMPRESSOR_CROSSOVER_SSE2 1
+#endif
+
 namespace dsp {
 
 namespace {
@@ -15,6 +20,52 @@ void subtractFromDelayed(const float* in, const float* low, float* high, float* 
     for (int i = 0; i < l; ++i) high[i] = delayed[i] - low[i];
     for (int i = l; i < f; ++i) high[i] = in[i - l] - low[i];
     std::copy_n(in + (f - l), l, delayed);
+}
+
+// pairs[2 i] = float(gain x a[i]), pairs[2 i + 1] = float(gain x b[i]): two
+// channels into the pair buffer with a cascade's input gain, in double as the
+// cascade's own first step.
+void interleaveWithGain(const float* a, const float* b, double gain, float* pairs, int n) {
+    int i = 0;
+#ifdef COMPRESSOR_CROSSOVER_SSE2
+    const __m128d g = _mm_set1_pd(gain);
+    auto scaled = [&](__m128 two) {  // the low two floats, through double
+        return _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(two), g));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(a + i);
+        const __m128 y = _mm_loadu_ps(b + i);
+        const __m128 first = _mm_unpacklo_ps(x, y);  // a0 b0 a1 b1
+        const __m128 second = _mm_unpackhi_ps(x, y);
+        _mm_storeu_ps(pairs + 2 * i,
+                      _mm_movelh_ps(scaled(first), scaled(_mm_movehl_ps(first, first))));
+        _mm_storeu_ps(pairs + 2 * i + 4,
+                      _mm_movelh_ps(scaled(second), scaled(_mm_movehl_ps(second, second))));
+    }
+#endif
+    for (; i < n; ++i) {
+        pairs[2 * i] = static_cast<float>(gain * a[i]);
+        pairs[2 * i + 1] = static_cast<float>(gain * b[i]);
+    }
+}
+
+// The two channels out of the pair buffer; b may be null (an idle lane).
+void deinterleave(const float* pairs, float* a, float* b, int n) {
+    int i = 0;
+#ifdef COMPRESSOR_CROSSOVER_SSE2
+    if (b != nullptr) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128 first = _mm_loadu_ps(pairs + 2 * i);
+            const __m128 second = _mm_loadu_ps(pairs + 2 * i + 4);
+            _mm_storeu_ps(a + i, _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(b + i, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        a[i] = pairs[2 * i];
+        if (b != nullptr) b[i] = pairs[2 * i + 1];
+    }
 }
 
 }  // namespace
@@ -152,12 +203,7 @@ void CCrossover::processTwo(int c, const Lane& a, const Lane& b) {
     const double g1 = m_firstPass[ia].gain();
     std::fill(q, q + 2 * l, static_cast<float>(g1 * 0.0));
     float* block = q + 2 * l;
-    const float* inA = a.in;
-    const float* inB = b.in;
-    for (int i = 0; i < f; ++i) {
-        block[2 * i] = static_cast<float>(g1 * inA[i]);
-        block[2 * i + 1] = static_cast<float>(g1 * inB[i]);
-    }
+    interleaveWithGain(a.in, b.in, g1, block, f);
     using Direction = CSectionCascade::Direction;
     CSectionCascade::processInterleaved(m_firstPass[ia], m_firstPass[ia + 1], q, span,
                                         Direction::Backward);
@@ -180,13 +226,10 @@ void CCrossover::processTwo(int c, const Lane& a, const Lane& b) {
     for (int i = 2 * l; i < 2 * f; ++i) q[i] = static_cast<float>(g2 * q[i]);
     CSectionCascade::processInterleaved(m_secondPass[ia], m_secondPass[ia + 1], q, f,
                                         Direction::Forward);
+    deinterleave(q, a.low, b.low, f);  // b.low is null for the idle lane
     for (const Lane* lane : {&a, &b}) {
-        if (lane->low == nullptr) continue;  // the idle lane
-        const float* p = q + (lane == &a ? 0 : 1);
-        float* low = lane->low;
-        for (int i = 0; i < f; ++i) low[i] = p[2 * i];
-        if (lane->high != nullptr)
-            subtractFromDelayed(lane->in, low, lane->high, lane->delayed, f, l);
+        if (lane->low != nullptr && lane->high != nullptr)
+            subtractFromDelayed(lane->in, lane->low, lane->high, lane->delayed, f, l);
     }
 }
 
