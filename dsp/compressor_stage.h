@@ -113,6 +113,10 @@ private:
     static Evaluation evaluateLevel(const float* table, float weight, float maximumWeight,
                                     float smoothed, float maximum, float gain);
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
+    // applyGains in place on two channels, and the peak powers of what it
+    // leaves (detectPeaks of the result) for the stage that follows: one pass.
+    void applyGainsAndDetect(float* const* band, int offset, int frames, const float* gains,
+                             float* power);
     void applyGains(const float* const* in, float* const* out, int offset, int frames,
                     const float* gains);
 

@@ -329,6 +329,11 @@ struct CCompressorStage::LaneKernel::Buffers {
         for (int l = 0; l < count; ++l) {
             stages[l]->detectPeaks(bands[l], offset, m, rows[l]);
         }
+        interleave(count, m);
+    }
+
+    // The rows of peak powers (m frames of count lanes) frame by frame.
+    [[gnu::always_inline]] inline void interleave(int count, int m) {
         // Whole groups of W frames (the arrays hold kChunk, a multiple of
         // W; frames past m are computed but not used).
         const int rounded = (m + W - 1) & ~(W - 1);
@@ -353,6 +358,21 @@ struct CCompressorStage::LaneKernel::Buffers {
         for (int l = 0; l < count; ++l) {
             stages[l]->applyGains(bands[l], bands[l], offset, m, rows[l]);
         }
+    }
+
+    // apply, and in the same pass the peak powers of the result for the
+    // stages next[l] that follow: next's detect of those frames.
+    [[gnu::always_inline]] inline void applyFeeding(CCompressorStage* const* stages,
+                                                    float* const* const* bands, int count,
+                                                    int offset, int m, Buffers& next) {
+        const int rounded = (m + W - 1) & ~(W - 1);
+        for (int k = 0; k < rounded; k += W) {
+            transposeOut<W>(frames + k, writeRows, k);
+        }
+        for (int l = 0; l < count; ++l) {
+            stages[l]->applyGainsAndDetect(bands[l], offset, m, rows[l], next.rows[l]);
+        }
+        next.interleave(count, m);
     }
 };
 
@@ -494,12 +514,13 @@ inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* first,
         for (int k = both; k < previousFrames; ++k) {
             b.step(bufferB.frames[k], tablesB);
         }
-        bufferA.apply(first, bands, count, offset, m);
+        // The second stages on the previous chunk first: their gains are in
+        // bufferB's rows, which the first stages' output of this chunk then
+        // fills with the second stages' peak powers, in the same pass.
         if (previousFrames > 0) {
             bufferB.apply(second, bands, count, previousOffset, previousFrames);
         }
-        // The first stages' output of this chunk feeds the second's detectors.
-        bufferB.detect(second, bands, count, offset, m);
+        bufferA.applyFeeding(first, bands, count, offset, m, bufferB);
         previousOffset = offset;
         previousFrames = m;
     }
