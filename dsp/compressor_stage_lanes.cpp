@@ -217,6 +217,9 @@ struct CCompressorStage::LaneKernel::Group {
     Floats smoothed{}, maximum{}, gain{}, target{}, level{};
     Ints n{}, interval{}, counter{}, hold{};
     int untilDue = 0;
+    // Frames not yet added to counter: the lanes' counters are counter +
+    // steps, brought up to date only where they are read.
+    int steps = 0;
 
     // lane[l] for every l < W (unused lanes repeat the last stage).
     [[gnu::always_inline]] inline void load(CCompressorStage* const* lane) {
@@ -252,7 +255,7 @@ struct CCompressorStage::LaneKernel::Group {
             st.m_gain = gain[l];
             st.m_targetGain = target[l];
             st.m_level = level[l];
-            st.m_counter = counter[l];
+            st.m_counter = counter[l] + steps;
             st.m_holdCounter = hold[l];
         }
     }
@@ -284,18 +287,20 @@ struct CCompressorStage::LaneKernel::Group {
         counter = due ? zero : counter;
     }
 
-    // One frame of peak powers in, the frame's gains out, in place. A lane evaluates
-    // when its counter reaches its interval; the scalar countdown to the
-    // nearest one keeps the lanes' counters out of the per-frame test.
+    // One frame of peak powers in, the frame's gains out, in place. A lane
+    // evaluates when its counter reaches its interval; the scalar countdown
+    // to the nearest one, and the frames counted in a scalar until then, keep
+    // the lanes' counters out of the frames between evaluations.
     [[gnu::always_inline]] inline void step(Floats& frame, const float* const* tables) {
-        const Ints one = Ints{} * 0 + 1;
         compressorpasses::smoothPower(frame, powerShare, powerCoefficient, smoothed, maximum);
         if (untilDue <= 0) {
+            counter += steps;
             evaluate(tables);
-            counter += one;
+            counter += 1;
+            steps = 0;
             untilDue = nearestDue<W>(interval, counter);
         } else {
-            counter += one;
+            ++steps;
             --untilDue;
         }
         compressorpasses::moveGain(target, n, attackShare, attackCoefficient, releaseShare,
