@@ -82,9 +82,6 @@ protected:
     }
 
 private:
-    // The high path's delay of border k: dst = src delayed by L (dst is not src).
-    void delayHigh(int border, const float* const* src, float* const* dst, int frames);
-
     int m_blockSize;
     int m_sampleRate;
     int m_channels;
@@ -107,6 +104,9 @@ private:
     std::vector<float> m_workData;                            // A and B, channels x block size each
     std::vector<float*> m_workA;
     std::vector<float*> m_workB;
+
+    // The high path's delay of border k: dst = src delayed by L (dst is not src).
+    void delayHigh(int border, const float* const* src, float* const* dst, int frames);
 };
 
 }  // namespace dsp
