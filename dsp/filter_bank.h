@@ -98,15 +98,14 @@ private:
     std::vector<std::unique_ptr<CCrossover>> m_crossovers;  // N - 1
     // Per border: the L input samples before the block of every channel, the
     // history of its high path's delay.
-    std::vector<float> m_highHistoryData;                     // (N - 1) x channels x L
-    std::vector<std::vector<float*>> m_highHistory;           // per border: channel pointers
+    std::vector<float> m_highHistoryData;            // (N - 1) x channels x L
+    std::vector<std::vector<float*>> m_highHistory;  // per border: channel pointers
+    // The high path's delay of border k: dst = src delayed by L (dst is not src).
+    void delayHigh(int border, const float* const* src, float* const* dst, int frames);
     std::vector<std::unique_ptr<CRingBuffer>> m_alignDelays;  // N - 2
     std::vector<float> m_workData;                            // A and B, channels x block size each
     std::vector<float*> m_workA;
     std::vector<float*> m_workB;
-
-    // The high path's delay of border k: dst = src delayed by L (dst is not src).
-    void delayHigh(int border, const float* const* src, float* const* dst, int frames);
 };
 
 }  // namespace dsp
