@@ -157,6 +157,7 @@ int32_t CCompressorEditor::open(void* window) {
         bandsDisplay_->setGainRange(paramInfo(kParamBandGain1).min, paramInfo(kParamBandGain1).max);
         bandsDisplay_->setAddRemoveEnabled(true);
         bandsDisplay_->setPinOuterBorders(true);
+        bandsDisplay_->setCrossoverShapes(true);
         bandsDisplay_->setShowActive(true);
         bandsDisplay_->setGridColour(kGridColour);
         bandsDisplay_->setActiveColour(kActiveColour);

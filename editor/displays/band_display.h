@@ -12,6 +12,9 @@
 //   setBandCount(count, reset)     1 .. maxBands, other counts ignored
 //   setAddRemoveEnabled(flag)      outer border drags add and remove bands
 //   setPinOuterBorders(flag)       borders 0 and bandCount stay at the range's ends
+//   setCrossoverShapes(flag)       bands drawn as their crossovers shape them, border
+//                                  handles where the bands hand over (band_shapes.h);
+//                                  off: rounded tabs between the borders
 //   resetLayout()                  evenly spaced borders, 0 dB
 //   setBandGain(band, dB), getBandGain(band)
 //   setBorder(b, log2Hz), setBorderFrequency(b, Hz), getBorder(b), getBorderFrequency(b)
@@ -40,6 +43,7 @@
 #include "gui/editor_widget.h"
 #include "gui/modifier_keys.h"
 
+class CBandShapes;
 class CDisplayAxis;
 class CDisplayGrid;
 class CPicture;
@@ -78,6 +82,7 @@ public:
     void setSolo(bool flag);
     void setAddRemoveEnabled(bool flag) { addRemoveEnabled_ = flag ? 1 : 0; }
     void setPinOuterBorders(bool flag) { pinOuterBorders_ = flag ? 1 : 0; }
+    void setCrossoverShapes(bool flag);
     void resetLayout();
     void setBandGain(int band, float dB);
     void setBorder(int b, float value);
@@ -111,6 +116,7 @@ public:
     const CDisplayAxis& xAxis() const { return *xAxis_; }
     const CDisplayAxis& yAxis() const { return *yAxis_; }
     const CValueReadout& readout() const { return *readout_; }
+    const CBandShapes* shapes() const { return shapes_; }
     const char* readoutText() const { return readoutText_; }
     CRgb gridColour() const { return gridColour_; }
     CRgb bandColour() const { return bandColour_; }
@@ -132,6 +138,10 @@ private:
     void setReadoutForGain(int band);
     void setReadoutForBorder(int b);
     void drawTab(CPainter& p, int band);
+    void drawOutline(CPainter& p, int band);
+    // The border value for a handle at column x (the crossover's inverse
+    // when the shapes are on and b is an inner border).
+    float borderAtColumn(int b, int x) const;
     void drawHandles(CPainter& p, int band);
     void drawHandle(CPainter& p, CPos at, const CPos* shape);
     float clampBorder(int b, float v, float below, float above) const;
@@ -147,6 +157,7 @@ private:
     CDisplayAxis* yAxis_;
     CValueReadout* readout_;
     CDisplayGrid* grid_;
+    CBandShapes* shapes_ = nullptr;
     CPos borderHandles_[kMaxBandLimit + 1];
     CPos gainHandles_[kMaxBandLimit + 1];
     CBounds hitBoxes_[2 * kMaxBandLimit + 1];
