@@ -11,7 +11,9 @@
 
 #include "editor/displays/band_display.h"
 #include "editor/displays/curve_display.h"
+#include "editor/focus_mark.h"
 #include "editor/output_dial.h"
+#include "editor/value_entry.h"
 #include "effect/effect_base.h"
 #include "effect/param_set.h"
 #include "gui/painter.h"
@@ -178,6 +180,19 @@ int32_t CCompressorEditor::open(void* window) {
         delete curveDisplay_;
         curveDisplay_ = nullptr;
     }
+    // Last, so that they lie on top of everything.
+    focusMark_ = new CFocusMark(kActiveColour);
+    if (!panel_->addWidget(focusMark_)) {
+        delete focusMark_;
+        focusMark_ = nullptr;
+    }
+    entry_ = new CValueEntry(kActiveColour);
+    if (!panel_->addWidget(entry_)) {
+        delete entry_;
+        entry_ = nullptr;
+    }
+    focus_ = -1;
+    inGesture_ = false;
     opened_ = true;
 
     // Initial values, in the parameters' own units.
@@ -194,6 +209,7 @@ int32_t CCompressorEditor::open(void* window) {
             bandsDisplay_->setBandGain(b, paramSet_->getValue(uint32_t(bandGainParam(b))));
         applyProgramBorders();
     }
+    history_.reset(captureState());
     postUpdate();
     return 1;
 }
@@ -207,6 +223,10 @@ void CCompressorEditor::close() {
     outputReadout_ = nullptr;
     bandsDisplay_ = nullptr;
     curveDisplay_ = nullptr;
+    focusMark_ = nullptr;
+    entry_ = nullptr;
+    focus_ = -1;
+    inGesture_ = false;
     opened_ = false;
     delete pictures_;
     pictures_ = nullptr;
@@ -227,6 +247,8 @@ void CCompressorEditor::idle() {
     CPanelEditor::idle();
     paramSet_->lowerReaders();
     paramSet_->setPeakTaken(1);
+    // Changes from outside (a preset, a host) become one step each pass.
+    if (opened_ && !inGesture_) commitHistory();
 }
 
 // ---- parameter echoes and program data ----------------------------------------------------------
@@ -283,6 +305,7 @@ void CCompressorEditor::setParameter(int32_t index, float value) {
             break;
         case kParamBands:
             bandCount_ = bandCountFrom(paramSet_->getValue(kParamBands), bandCount_);
+            dropBandFocus();
             if (bandsDisplay_) bandsDisplay_->setBandCount(bandCount_, false);
             if (curveDisplay_) curveDisplay_->setBandCount(bandCount_);
             setActiveBandOnDisplays();
@@ -429,6 +452,7 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
             default: break;
         }
         bandCount_ = std::clamp(bandsDisplay_->bandCount(), 1, kMaxBands);
+        dropBandFocus();
         activeBand_ = bandsDisplay_->activeBand();
         if (curveDisplay_) {
             curveDisplay_->setBandCount(bandCount_);
@@ -471,12 +495,14 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
 
 bool CCompressorEditor::mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) {
     if (!opened_ || !panel_ || panel_->modalWidget()) return false;
+    bool taken = false;
     if (outputDial_ && outputDial_->bounds().contains(where)) {
         int notches = delta / 120;
         if (notches == 0 && delta != 0) notches = delta > 0 ? 1 : -1;
-        return outputDial_->turn(p, notches, fine);
+        taken = outputDial_->turn(p, notches, fine);
+    } else if (bandsDisplay_ && bandsDisplay_->bounds().contains(where)) {
+        taken = bandsDisplay_->wheel(p, where, delta, fine);
     }
-    if (bandsDisplay_ && bandsDisplay_->bounds().contains(where))
-        return bandsDisplay_->wheel(p, where, delta, fine);
-    return false;
+    if (taken) commitHistory();
+    return taken;
 }

@@ -17,12 +17,17 @@
 // Band counts and the active band are read the engine's way: truncated,
 // counts below 1 ignored, above 5 taken as 5.
 //
+// Beyond the panel (compressor_editor_keys.cpp): typed values over the
+// readouts, undo and redo of whole gestures (editor_history.h), double-click
+// resets, a keyboard focus that Tab moves and the arrows nudge.
+//
 // Additional virtual operations after CPanelEditor's: setParameterData,
 // sampleRateChanged (declared by the editor protocol).
 #pragma once
 
 #include <cstdint>
 
+#include "editor/editor_history.h"
 #include "effect/param_info.h"
 #include "effect/program_chunk.h"
 #include "gui/panel_editor.h"
@@ -30,6 +35,8 @@
 
 class CBandDisplay;
 class CCurveDisplay;
+class CFocusMark;
+class CValueEntry;
 class COutputDial;
 class CParamSet;
 class CPictureSet;
@@ -57,6 +64,28 @@ public:
     bool mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) override;
 
     void valueChanged(CPainter& p, CParamWidget* widget) override;
+
+    // The panel's input beyond presses (compressor_editor_keys.cpp).
+    bool doubleClick(CPainter& p, const CPos& where) override;
+    void gestureBegins(CPainter& p, const CPos& where) override;
+    void gestureEnds(CPainter& p) override;
+    bool keyDown(CPainter& p, uint32_t key, int held) override;
+
+    // Undo and redo of whole steps; false when there is none.
+    bool undo();
+    bool redo();
+    const CEditorHistory& history() const { return history_; }
+
+    // The keyboard focus: -1 none, 0 the Output dial, then the Frequency Bands
+    // display's handles left to right (band 1's gain, border 1, band 2's
+    // gain, ...).
+    int focus() const { return focus_; }
+    int focusCount() const;
+    CValueEntry* valueEntry() const { return entry_; }
+    CFocusMark* focusMark() const { return focusMark_; }
+    // Opens the typed entry for a parameter (Gain, a band gain or a border)
+    // over at; false for other parameters or while closed.
+    bool beginEntry(CPainter& p, int param, const CBounds& at);
 
     // Widgets while open (null otherwise).
     CPopupPicture* aboutPopup() const { return aboutPopup_; }
@@ -89,6 +118,19 @@ private:
     void setActiveBandOnDisplays();
     int displayActiveBand() const;
 
+    EditorState captureState() const;
+    void restoreState(const EditorState& state);
+    void commitHistory();
+    void finishEntry(CPainter& p, bool apply);
+    void setFocus(CPainter& p, int focus);
+    // The band display's handle index of a focus (-1 for the dial or none).
+    int focusHandle(int focus) const;
+    int focusParam(int focus) const;
+    bool nudgeFocused(CPainter& p, int steps, bool fine);
+    void redrawAll(CPainter& p);
+    // A new band count renumbers the handles: a focus on one is dropped.
+    void dropBandFocus();
+
     CParamSet* paramSet_;
     CPopupPicture* aboutPopup_ = nullptr;
     CToggleSwitch* soloSwitch_ = nullptr;
@@ -108,4 +150,9 @@ private:
     // Set while the editor's own change goes through the effect: the echo
     // must not move the widget the user is moving.
     int ownChange_ = 0;
+    CEditorHistory history_;
+    CValueEntry* entry_ = nullptr;
+    CFocusMark* focusMark_ = nullptr;
+    int focus_ = -1;
+    bool inGesture_ = false;  // a press is being handled: idle passes commit nothing
 };

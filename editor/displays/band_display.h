@@ -21,6 +21,12 @@
 //   setBorders(values, count)      borders 1 .. count at once (from a program):
 //                                  all stored, then clamped once, low to high
 //   defaultBorder(b)
+//   setFocusHandle(handle)         the keyboard focus: -1 none, a gain handle 0 ..
+//                                  bandCount - 1 or a border bandCount + b; drawn as a
+//                                  dotted frame with the handle's readout beside it
+//   nudge(painter, handle, steps, fine)  arrow keys: a gain by 0.5 dB (fine 0.1 dB), a
+//                                  border by 0.1 octave (fine 0.01); notifies as a drag
+//   focusReadoutBox()              the focused handle's readout, panel coordinates
 //   takeChangeCode()               the code of the last notification, then 0
 //   bandCount(), activeBand()      read by the editor after a notification
 //   wheel(painter, where, delta, fine)  mouse wheel over a gain handle: 0.5 dB a
@@ -95,6 +101,10 @@ public:
     int takeChangeCode();
 
     bool wheel(CPainter& p, const CPos& where, int delta, bool fine);
+    void setFocusHandle(int handle);
+    int focusHandle() const { return focusHandle_; }
+    bool nudge(CPainter& p, int handle, int steps, bool fine);
+    CBounds focusReadoutBox() const;
 
     int bandCount() const { return bandCount_; }
     int activeBand() const { return activeBand_; }
@@ -144,6 +154,8 @@ private:
     float borderAtColumn(int b, int x) const;
     void drawHandles(CPainter& p, int band);
     void drawHandle(CPainter& p, CPos at, const CPos* shape);
+    // The focus frame, and the readout text of the focused handle (band_display_focus.cpp).
+    void drawFocus(CPainter& p);
     float clampBorder(int b, float v, float below, float above) const;
     int gainPixel(float dB) const;
     bool validBorder(int b) const { return b >= 0 && b <= bandCount_; }
@@ -186,6 +198,7 @@ private:
     int activeBand_ = -1;
     int edgeMargin_ = 10;
     int dragHandle_ = -1;
+    int focusHandle_ = -1;
     int changeCode_ = 0;
     char readoutText_[64] = {};
     int16_t moved_ = 0;

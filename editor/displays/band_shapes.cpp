@@ -14,7 +14,8 @@ constexpr double kFloorSlackDb = 0.25;
 
 void CBandShapes::rebuild(double sampleRate, const float* bordersLog2, const float* gainsDb,
                           int bandCount, const dsp::CValueScale& xScale,
-                          const CDisplayAxis& gainAxis, float floorDb, const CBounds& plot, int bottom) {
+                          const CDisplayAxis& gainAxis, float floorDb, const CBounds& plot,
+                          int bottom) {
     bandCount_ = std::clamp(bandCount, 1, kMaxBands);
     float inner[kMaxBands] = {};
     for (int k = 1; k < bandCount_; ++k)

@@ -6,7 +6,8 @@
 // rebuild designs the borders the way the engine does (the shared
 // CCrossoverResponse) and traces every band once; draw only strokes the
 // stored outlines. Where the outline falls below the gain axis it steps down
-// to the bottom edge it is given and is left out from there on. Nothing is allocated after construction.
+// to the bottom edge it is given and is left out from there on. Nothing is allocated after
+// construction.
 #pragma once
 
 #include "dsp/crossover_response.h"

@@ -54,10 +54,8 @@ TEST(CrossoverResponse, PredictsEveryBandOfTheFilterBank) {
         int rate;
         std::vector<float> borders;
     } layouts[] = {
-        {44100, {256.0f, 2048.0f}},
-        {48000, {120.0f, 800.0f, 3000.0f, 9000.0f}},
-        {44100, {1000.0f}},
-        {96000, {200.0f, 15000.0f}},
+        {44100, {256.0f, 2048.0f}}, {48000, {120.0f, 800.0f, 3000.0f, 9000.0f}},
+        {44100, {1000.0f}},         {96000, {200.0f, 15000.0f}},
         {44100, {30.0f, 60.0f}},
     };
     for (const auto& layout : layouts) {

@@ -5,14 +5,88 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/units.h"
 #include "editor/displays/band_display.h"
 #include "editor/displays/band_shapes.h"
+#include "editor/displays/curve_display.h"
+#include "editor/focus_mark.h"
+#include "editor/output_dial.h"
+#include "editor/value_entry.h"
+#include "effect/factory_presets.h"
+#include "gui/value_display.h"
+#include "platform/input.h"
+#include "resources/panel_layout.h"
 #include "tests/editor/editor_fixture.h"
+
+namespace pl = panel_layout;
 
 namespace editortest {
 namespace {
 
-using Editing = EditorFixture;
+constexpr unsigned kControl = platform::kHeldControl;
+constexpr unsigned kShift = platform::kHeldShift;
+
+class Editing : public EditorFixture {
+protected:
+    // A key as the platform delivers it, with the modifiers held meanwhile.
+    void key(uint32_t vk, unsigned held = 0) {
+        const platform::Point at = platform::lastInput().cursor;
+        hl::setInput({at, held});
+        hl::keyDown(vk);
+        testhost::HostWindow::pump();
+        hl::setInput({at, 0});
+        idle();
+    }
+    void type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            uint32_t vk = 0;
+            unsigned held = 0;
+            if (*c >= '0' && *c <= '9')
+                vk = uint32_t(*c);
+            else if (*c >= 'a' && *c <= 'z')
+                vk = uint32_t(*c - 'a' + 'A');
+            else if (*c >= 'A' && *c <= 'Z')
+                vk = uint32_t(*c), held = kShift;
+            else if (*c == '-')
+                vk = platform::kKeyMinus;
+            else if (*c == '.')
+                vk = platform::kKeyPeriod;
+            else if (*c == ',')
+                vk = platform::kKeyComma;
+            else if (*c == ' ')
+                vk = platform::kKeySpace;
+            ASSERT_NE(vk, 0u) << *c;
+            key(vk, held);
+        }
+    }
+    // A press and release at one spot, also on widgets that track the mouse
+    // until the button goes up.
+    void tap(CPos at) {
+        hl::pressAt(panelWindow(), platform::Point{at.x, at.y});
+        hl::setInputScript({{screen(at), 0}});
+        testhost::HostWindow::pump();
+        // A widget that does not track the mouse left the release unread.
+        if (hl::remainingInput() > 0) {
+            hl::setInputScript({});
+            hl::releaseAt(panelWindow(), platform::Point{at.x, at.y});
+            testhost::HostWindow::pump();
+        }
+        idle();
+    }
+    // Two presses at one spot, the second within the double-click time.
+    void doubleClick(CPos at) {
+        tap(at);
+        tap(at);
+    }
+    // A point of the band display's handle, in panel coordinates.
+    CPos onPanel(CPos local) {
+        const CBounds& b = editor->bandsDisplay()->bounds();
+        return CPos(b.left + local.x, b.top + local.y);
+    }
+    float gainDb() { return params().getValue(kParamGain); }
+    float bandGain(int b) { return params().getValue(uint32_t(bandGainParam(b))); }
+    float border(int k) { return params().getValue(uint32_t(borderParam(k))); }
+};
 
 TEST_F(Editing, BandOutlinesFollowTheCrossoversAndHandlesSitWhereBandsHandOver) {
     const struct {
@@ -20,15 +94,16 @@ TEST_F(Editing, BandOutlinesFollowTheCrossoversAndHandlesSitWhereBandsHandOver) 
         float border1, border2;
         float gain1, gain2;
     } programs[] = {
-        {3, 8.0f, 11.0f, 0.0f, 0.0f},     // the default borders: 256 Hz, 2048 Hz
-        {2, 6.5f, 16.0f, -6.0f, 6.0f},    // a low border, uneven gains
-        {3, 10.0f, 13.5f, 12.0f, -12.0f}, // the gain range's ends
+        {3, 8.0f, 11.0f, 0.0f, 0.0f},      // the default borders: 256 Hz, 2048 Hz
+        {2, 6.5f, 16.0f, -6.0f, 6.0f},     // a low border, uneven gains
+        {3, 10.0f, 13.5f, 12.0f, -12.0f},  // the gain range's ends
     };
     for (const auto& program : programs) {
         effect->setParameter(kParamBands, float(program.bands));
         effect->setParameter(kParamBorder1, program.border1);
         effect->setParameter(kParamBorder1 + 1, program.border2);
-        effect->setParameterAndReport(kParamBandGain1, params().normalize(kParamBandGain1, program.gain1));
+        effect->setParameterAndReport(kParamBandGain1,
+                                      params().normalize(kParamBandGain1, program.gain1));
         effect->setParameterAndReport(kParamBandGain1 + 1,
                                       params().normalize(kParamBandGain1 + 1, program.gain2));
         idle();
@@ -40,11 +115,11 @@ TEST_F(Editing, BandOutlinesFollowTheCrossoversAndHandlesSitWhereBandsHandOver) 
             // carry half the amplitude each.
             const double handover = shapes->response().handover(b - 1);
             EXPECT_GT(handover, std::exp2(double(d.getBorder(b))));
-            const float column = std::round(
-                (std::log2(float(handover)) - std::log2(d.minFrequency())) /
-                    (std::log2(d.maxFrequency()) - std::log2(d.minFrequency())) *
-                    float(d.plotBounds().right - 1 - d.plotBounds().left) +
-                float(d.plotBounds().left));
+            const float column =
+                std::round((std::log2(float(handover)) - std::log2(d.minFrequency())) /
+                               (std::log2(d.maxFrequency()) - std::log2(d.minFrequency())) *
+                               float(d.plotBounds().right - 1 - d.plotBounds().left) +
+                           float(d.plotBounds().left));
             EXPECT_NEAR(d.borderHandle(b).x, column, 1.0f) << "border " << b;
             EXPECT_NEAR(shapes->response().band(b - 1, handover), 0.5, 5e-3);
             EXPECT_NEAR(shapes->response().band(b, handover), 0.5, 5e-3);
@@ -70,6 +145,240 @@ TEST_F(Editing, ABorderDraggedByItsHandleLandsWhereTheBandsThenHandOver) {
     const float border = params().getValue(kParamBorder1);
     EXPECT_FLOAT_EQ(border, d.getBorder(1));
     EXPECT_LT(std::exp2(border), d.shapes()->response().handover(0));
+}
+
+TEST_F(Editing, TypedValuesGoThroughTheSameParserAsTheCommandLine) {
+    // Focus 0 is the dial (its readout: Output), then band 1's gain, border 1, ...
+    const struct {
+        int focus;  // -1: double-click the Output readout
+        const char* text;
+        int param;
+        float expected;
+    } cases[] = {
+        {-1, "-3.5", kParamGain, -3.5f},
+        {-1, "6 dB", kParamGain, 6.0f},
+        {0, "2,5", kParamGain, 2.5f},
+        {1, "-12", kParamBandGain1, -12.0f},
+        {2, "800Hz", kParamBorder1, dsp::toLog2Hertz(dsp::Hertz{800.0f}).value},
+        {4, "2.5kHz", kParamBorder1 + 1, dsp::toLog2Hertz(dsp::Hertz{2500.0f}).value},
+        {4, "11.5", kParamBorder1 + 1, 11.5f},
+    };
+    for (const auto& c : cases) {
+        if (c.focus < 0) {
+            doubleClick(middle(pl::kOutputReadout));
+        } else {
+            tap(CPos(5, 300));  // the panel takes the focus, nothing else
+            for (int i = 0; i <= c.focus; ++i) key(platform::kKeyTab);
+            ASSERT_EQ(editor->focus(), c.focus);
+            key(platform::kKeyReturn);
+        }
+        ASSERT_TRUE(editor->valueEntry()->isOpen()) << c.text;
+        EXPECT_EQ(editor->valueEntry()->param(), c.param);
+        type(c.text);
+        EXPECT_STREQ(editor->valueEntry()->text(), c.text);
+        key(platform::kKeyReturn);
+        EXPECT_FALSE(editor->valueEntry()->isOpen()) << c.text;
+        EXPECT_NEAR(params().getValue(uint32_t(c.param)), c.expected, 1e-4f) << c.text;
+        key(platform::kKeyEscape);  // the focus goes
+    }
+    // The readout shows what was typed.
+    char text[CValueDisplay::kTextSize] = {};
+    editor->outputReadout()->formatText(text);
+    EXPECT_STREQ(text, "2.5 dB");
+}
+
+TEST_F(Editing, ARefusedTextStaysForAnotherTryAndEscapeLeavesTheValue) {
+    doubleClick(middle(pl::kOutputReadout));
+    ASSERT_TRUE(editor->valueEntry()->isOpen());
+    for (const char* bad : {"loud", "20", "-1-"}) {
+        type(bad);
+        key(platform::kKeyReturn);
+        EXPECT_TRUE(editor->valueEntry()->isOpen()) << bad;
+        EXPECT_TRUE(editor->valueEntry()->isRefused()) << bad;
+        EXPECT_EQ(gainDb(), 0.0f);
+    }
+    // Backspace edits; the refused text is replaced by the next key.
+    type("-44");
+    key(platform::kKeyBackspace);
+    EXPECT_STREQ(editor->valueEntry()->text(), "-4");
+    key(platform::kKeyEscape);
+    EXPECT_FALSE(editor->valueEntry()->isOpen());
+    EXPECT_EQ(gainDb(), 0.0f);
+    EXPECT_EQ(editor->history().undoCount(), 0);
+    // A press elsewhere closes it as well, leaving the value.
+    doubleClick(middle(pl::kOutputReadout));
+    type("5");
+    tap(CPos(5, 300));
+    EXPECT_FALSE(editor->valueEntry()->isOpen());
+    EXPECT_EQ(gainDb(), 0.0f);
+}
+
+TEST_F(Editing, UndoAndRedoTakeAWholeDragAndAPresetAsOneStepEach) {
+    const double before = renderRms(8);
+    // The dial dragged from its top round to +12 dB, many moves: one step.
+    const CPos c(editor->outputDial()->centreX(), editor->outputDial()->centreY());
+    drag(CPos(c.x, c.y - 8), {CPos(c.x + 15, c.y - 15), CPos(c.x + 20, c.y),
+                              CPos(c.x + 15, c.y + 14), CPos(c.x + 10, c.y + 20)});
+    idle();
+    ASSERT_FLOAT_EQ(gainDb(), 12.0f);
+    EXPECT_EQ(editor->history().undoCount(), 1);
+    // A preset from the host: one step, whatever number of parameters it moved.
+    op(EFFECT_SET_CHUNK, 1, kProgramChunkSize, const_cast<ProgramChunk*>(factoryPreset(2)));
+    idle();
+    idle();
+    EXPECT_EQ(editor->history().undoCount(), 2);
+    const EditorState preset = editor->history().present();
+
+    key('Z', kControl);  // back to before the preset
+    EXPECT_FLOAT_EQ(gainDb(), 12.0f);
+    EXPECT_EQ(params().getValue(kParamBands), 3.0f);
+    EXPECT_EQ(std::memcmp(editor->curves(), preset.curves, sizeof preset.curves) != 0, true);
+    key('Z', kControl);  // before the drag: the sound is as it was
+    EXPECT_FLOAT_EQ(gainDb(), 0.0f);
+    EXPECT_NEAR(20.0 * std::log10(renderRms(8) / before), 0.0, 0.05);
+    key('Z', kControl);  // nothing more to undo
+    EXPECT_FLOAT_EQ(gainDb(), 0.0f);
+
+    key('Y', kControl);
+    EXPECT_FLOAT_EQ(gainDb(), 12.0f);
+    key('Z', kControl | kShift);
+    EXPECT_TRUE(editor->history().present().sameProgram(preset));
+    for (int i = 0; i < kParamCurves; ++i) {
+        if (i == kParamActBand) continue;
+        EXPECT_FLOAT_EQ(params().getValue(uint32_t(i)), preset.values[i]) << "parameter " << i;
+    }
+    EXPECT_EQ(editor->history().redoCount(), 0);
+
+    // A new change after an undo ends the redo steps.
+    key('Z', kControl);
+    ASSERT_EQ(editor->history().redoCount(), 1);
+    hl::wheelAt(panelWindow(), platform::Point{259, 53}, -1);
+    testhost::HostWindow::pump();
+    idle();
+    EXPECT_EQ(editor->history().redoCount(), 0);
+    EXPECT_FLOAT_EQ(gainDb(), 11.5f);
+}
+
+TEST_F(Editing, TheHistoryIsBoundedAndDropsTheOldestSteps) {
+    for (int i = 0; i < CEditorHistory::kDepth + 20; ++i) {
+        effect->setParameterAndReport(kParamGain,
+                                      params().normalize(kParamGain, i % 2 ? 3.0f : -3.0f));
+        idle();
+    }
+    EXPECT_EQ(editor->history().undoCount(), CEditorHistory::kDepth);
+    for (int i = 0; i < CEditorHistory::kDepth + 5; ++i) editor->undo();
+    EXPECT_EQ(editor->history().undoCount(), 0);
+    EXPECT_EQ(editor->history().redoCount(), CEditorHistory::kDepth);
+    // The oldest states kept are those of the last kDepth steps: +/-3 dB, not 0.
+    EXPECT_EQ(std::fabs(gainDb()), 3.0f);
+}
+
+TEST_F(Editing, DoubleClickResetsAControlASlowSecondClickDoesNot) {
+    CBandDisplay& d = *editor->bandsDisplay();
+    const CPos gainHandle = onPanel(d.gainHandle(1));
+    hl::wheelAt(panelWindow(), platform::Point{gainHandle.x, gainHandle.y}, 6);
+    testhost::HostWindow::pump();
+    hl::wheelAt(panelWindow(), platform::Point{259, 53}, 4);
+    testhost::HostWindow::pump();
+    idle();
+    ASSERT_FLOAT_EQ(bandGain(1), 3.0f);
+    ASSERT_FLOAT_EQ(gainDb(), 2.0f);
+
+    // Two clicks far apart in time are two clicks.
+    tap(gainHandle);
+    gTicks += 1000;
+    tap(gainHandle);
+    EXPECT_FLOAT_EQ(bandGain(1), 3.0f);
+
+    const struct {
+        const char* what;
+        CPos at;
+    } controls[] = {{"band gain", gainHandle}, {"dial", middle(pl::kOutputDial)}};
+    for (const auto& c : controls) {
+        gTicks += 1000;
+        doubleClick(c.at);
+    }
+    EXPECT_FLOAT_EQ(bandGain(1), 0.0f);
+    EXPECT_FLOAT_EQ(gainDb(), 0.0f);
+    // A moved border goes back to the display's even spacing, as with Shift.
+    const CPos borderHandle = onPanel(d.borderHandle(1));
+    drag(borderHandle, {CPos(borderHandle.x + 30, borderHandle.y)});
+    const float moved = border(1);
+    gTicks += 1000;
+    doubleClick(onPanel(d.borderHandle(1)));
+    EXPECT_NE(border(1), moved);
+    EXPECT_FLOAT_EQ(border(1), d.defaultBorder(1));
+    // Each reset is one step back.
+    editor->undo();
+    EXPECT_FLOAT_EQ(border(1), moved);
+}
+
+TEST_F(Editing, TabMovesAVisibleFocusAndArrowsNudgeInCoarseAndFineSteps) {
+    CBandDisplay& d = *editor->bandsDisplay();
+    tap(CPos(5, 300));
+    EXPECT_EQ(editor->focus(), -1);
+    key(platform::kKeyTab);
+    EXPECT_EQ(editor->focus(), 0);
+    EXPECT_TRUE(editor->focusMark()->isShown());
+    key(platform::kKeyUp);
+    EXPECT_NEAR(gainDb(), 0.5f, 1e-4f);
+    key(platform::kKeyDown, kControl);
+    EXPECT_NEAR(gainDb(), 0.4f, 1e-4f);
+
+    key(platform::kKeyTab);  // band 1's gain handle
+    EXPECT_FALSE(editor->focusMark()->isShown());
+    EXPECT_EQ(d.focusHandle(), 0);
+    key(platform::kKeyUp);
+    key(platform::kKeyUp, kControl);
+    EXPECT_NEAR(bandGain(0), 0.6f, 1e-4f);
+
+    key(platform::kKeyTab);  // border 1
+    EXPECT_EQ(d.focusHandle(), d.bandCount() + 1);
+    const float b0 = border(1);
+    key(platform::kKeyRight);
+    EXPECT_NEAR(border(1), b0 + 0.1f, 1e-4f);
+    key(platform::kKeyLeft, kControl);
+    EXPECT_NEAR(border(1), b0 + 0.09f, 1e-4f);
+    // The focused handle's readout is shown and can be typed into.
+    EXPECT_GT(d.focusReadoutBox().width(), 0);
+    gTicks += 1000;
+    doubleClick(middle(d.focusReadoutBox()));
+    ASSERT_TRUE(editor->valueEntry()->isOpen());
+    EXPECT_EQ(editor->valueEntry()->param(), kParamBorder1);
+    key(platform::kKeyEscape);
+
+    // Shift+Tab goes back, round past the first to the last.
+    key(platform::kKeyTab, kShift);
+    EXPECT_EQ(editor->focus(), 1);
+    key(platform::kKeyTab, kShift);
+    key(platform::kKeyTab, kShift);
+    EXPECT_EQ(editor->focus(), editor->focusCount() - 1);
+    EXPECT_EQ(editor->focusCount(), 1 + 2 * d.bandCount() - 1);
+    // Escape drops the focus; arrows then do nothing.
+    key(platform::kKeyEscape);
+    EXPECT_EQ(editor->focus(), -1);
+    const float g = bandGain(0);
+    key(platform::kKeyUp);
+    EXPECT_EQ(bandGain(0), g);
+    // Every nudge was a step of its own.
+    EXPECT_EQ(editor->history().undoCount(), 6);
+}
+
+TEST_F(Editing, DeleteRemovesTheSelectedCurvePoint) {
+    CCurveDisplay& c = *editor->curveDisplay();
+    const int band = editor->activeBand();
+    const int before = editor->curves()[band].count;
+    tap(CPos(469, 151));  // on the straight line: a new point
+    ASSERT_EQ(editor->curves()[band].count, before + 1);
+    key(platform::kKeyDelete);
+    EXPECT_EQ(editor->curves()[band].count, before);
+    EXPECT_EQ(params().getValue(kParamGain), 0.0f);
+    // Nothing selected any more: Delete does nothing (and goes on to the window).
+    key(platform::kKeyDelete);
+    EXPECT_EQ(editor->curves()[band].count, before);
+    (void)c;
+    editor->undo();
+    EXPECT_EQ(editor->curves()[band].count, before + 1);
 }
 
 }  // namespace
