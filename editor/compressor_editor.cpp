@@ -14,6 +14,7 @@
 #include "editor/focus_mark.h"
 #include "editor/output_dial.h"
 #include "editor/value_entry.h"
+#include "effect/compressor_effect.h"
 #include "effect/effect_base.h"
 #include "effect/param_set.h"
 #include "gui/painter.h"
@@ -193,6 +194,8 @@ int32_t CCompressorEditor::open(void* window) {
     }
     focus_ = -1;
     inGesture_ = false;
+    meterSequence_ = 0;
+    staleMeterPasses_ = 0;
     opened_ = true;
 
     // Initial values, in the parameters' own units.
@@ -244,11 +247,26 @@ void CCompressorEditor::idle() {
     // the audio side off it; peakTaken then asks for a fresh value.
     paramSet_->raiseReaders();
     if (curveDisplay_) curveDisplay_->setLevel(paramSet_->getValue(kParamPeak));
+    showBandMeters();
     CPanelEditor::idle();
     paramSet_->lowerReaders();
     paramSet_->setPeakTaken(1);
     // Changes from outside (a preset, a host) become one step each pass.
     if (opened_ && !inGesture_) commitHistory();
+}
+
+void CCompressorEditor::showBandMeters() {
+    auto* compressor = dynamic_cast<CCompressorEffect*>(effect_);
+    if (!bandsDisplay_ || !compressor) return;
+    dsp::CBandMeterPublisher::Reading r;
+    if (compressor->bandMeters().read(r) && r.sequence != meterSequence_) {
+        meterSequence_ = r.sequence;
+        staleMeterPasses_ = 0;
+        bandsDisplay_->setMeters(r.level, r.gain, std::min(r.bands, bandCount_));
+    } else if (++staleMeterPasses_ > kStaleMeterPasses) {
+        // Nothing new for a while (stopped, bypassed): the bars go.
+        bandsDisplay_->setMeters(nullptr, nullptr, 0);
+    }
 }
 
 // ---- parameter echoes and program data ----------------------------------------------------------

@@ -50,6 +50,8 @@ public:
     static constexpr int kIdleIntervalMs = 17;  // the least time between two idle passes
     static constexpr int kCoarseStep = 5;       // dial positions per angle step: 0.5 dB
     static constexpr int kCurvesSize = kParamInfo[kParamCurves].size;  // 1300
+    // Idle passes without a new reading before the band meters are hidden.
+    static constexpr int kStaleMeterPasses = 30;
 
     CCompressorEditor(CEffect* effect, CParamSet* paramSet);
     ~CCompressorEditor() override;
@@ -116,6 +118,8 @@ private:
     void pullBackTopBorder();
     void applyProgramBorders();
     void setActiveBandOnDisplays();
+    // The bands' meters from the effect, for the Frequency Bands display.
+    void showBandMeters();
     int displayActiveBand() const;
 
     EditorState captureState() const;
@@ -155,4 +159,6 @@ private:
     CFocusMark* focusMark_ = nullptr;
     int focus_ = -1;
     bool inGesture_ = false;  // a press is being handled: idle passes commit nothing
+    uint32_t meterSequence_ = 0;
+    int staleMeterPasses_ = 0;
 };

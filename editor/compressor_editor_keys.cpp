@@ -78,7 +78,8 @@ void CCompressorEditor::restoreState(const EditorState& s) {
     // new count's.
     if (differs(kParamBands)) effect_->setParameter(kParamBands, s.values[kParamBands]);
     for (int k = 1; k <= kBorderCount; ++k) {
-        if (differs(borderParam(k))) effect_->setParameter(borderParam(k), s.values[borderParam(k)]);
+        if (differs(borderParam(k)))
+            effect_->setParameter(borderParam(k), s.values[borderParam(k)]);
     }
     const int reported[] = {kParamGain,          kParamSolo,          kParamBandGain1,
                             kParamBandGain1 + 1, kParamBandGain1 + 2, kParamBandGain1 + 3,
@@ -129,7 +130,8 @@ bool CCompressorEditor::beginEntry(CPainter& p, int param, const CBounds& at) {
     const int h = std::max(at.height(), kEntryHeight);
     // Inside the panel, over the readout as far as it can.
     const int left = std::clamp(at.left, 0, std::max(0, panel_layout::kPanelWidth - w - 1));
-    const int top = std::clamp(at.top - (h - at.height()) / 2, 0, std::max(0, panel_layout::kPanelHeight - h - 1));
+    const int top = std::clamp(at.top - (h - at.height()) / 2, 0,
+                               std::max(0, panel_layout::kPanelHeight - h - 1));
     entry_->open(CBounds(left, top, left + w, top + h), param, text);
     entry_->draw(p);
     return true;
@@ -232,7 +234,8 @@ int CCompressorEditor::focusParam(int focus) const {
 
 void CCompressorEditor::setFocus(CPainter& p, int focus) {
     focus_ = focus >= 0 && focus < focusCount() ? focus : -1;
-    if (focusMark_) focusMark_->show(p, focus_ == 0 && outputDial_ ? outputDial_->bounds() : CBounds());
+    if (focusMark_)
+        focusMark_->show(p, focus_ == 0 && outputDial_ ? outputDial_->bounds() : CBounds());
     if (bandsDisplay_) {
         bandsDisplay_->setFocusHandle(focusHandle(focus_));
         bandsDisplay_->update(p);

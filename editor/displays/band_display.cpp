@@ -353,6 +353,7 @@ void CBandDisplay::draw(CPainter& p) {
     }
     xAxis_->drawAt(off, xAxisBounds_.left, xAxisBounds_.top);
     yAxis_->drawAt(off, yAxisBounds_.left, yAxisBounds_.top);
+    drawMeters(off);
     drawFocus(off);
     if (dragging_ || (focusHandle_ >= 0 && focusHandle_ < handleCount())) readout_->draw(off);
     off.copyTo(p, bounds_, CPos(0, 0));

@@ -27,6 +27,12 @@
 //   nudge(painter, handle, steps, fine)  arrow keys: a gain by 0.5 dB (fine 0.1 dB), a
 //                                  border by 0.1 octave (fine 0.01); notifies as a drag
 //   focusReadoutBox()              the focused handle's readout, panel coordinates
+//   setMeters(levels, gains, count) every band's input level and the gain its
+//                                  compressor applies (linear); count 0 hides them.
+//                                  Drawn beside the gain handles: the level as a bar up
+//                                  from the bottom (-60 dB .. 0 dB over the plot), the
+//                                  reduction as a bar down from the gain handle on the
+//                                  gain axis (band_display_meters.cpp)
 //   takeChangeCode()               the code of the last notification, then 0
 //   bandCount(), activeBand()      read by the editor after a notification
 //   wheel(painter, where, delta, fine)  mouse wheel over a gain handle: 0.5 dB a
@@ -105,6 +111,11 @@ public:
     int focusHandle() const { return focusHandle_; }
     bool nudge(CPainter& p, int handle, int steps, bool fine);
     CBounds focusReadoutBox() const;
+    void setMeters(const float* levels, const float* gains, int count);
+    int meterCount() const { return meterCount_; }
+    // The rows the bars of band b reach (tests): level bar top, reduction bar bottom.
+    int levelRow(int band) const;
+    int reductionRow(int band) const;
 
     int bandCount() const { return bandCount_; }
     int activeBand() const { return activeBand_; }
@@ -156,6 +167,7 @@ private:
     void drawHandle(CPainter& p, CPos at, const CPos* shape);
     // The focus frame, and the readout text of the focused handle (band_display_focus.cpp).
     void drawFocus(CPainter& p);
+    void drawMeters(CPainter& p);
     float clampBorder(int b, float v, float below, float above) const;
     int gainPixel(float dB) const;
     bool validBorder(int b) const { return b >= 0 && b <= bandCount_; }
@@ -199,6 +211,9 @@ private:
     int edgeMargin_ = 10;
     int dragHandle_ = -1;
     int focusHandle_ = -1;
+    int meterCount_ = 0;
+    float meterLevelDb_[kMaxBandLimit] = {};
+    float meterReductionDb_[kMaxBandLimit] = {};
     int changeCode_ = 0;
     char readoutText_[64] = {};
     int16_t moved_ = 0;

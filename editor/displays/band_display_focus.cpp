@@ -26,8 +26,7 @@ void CBandDisplay::setFocusHandle(int handle) {
 void CBandDisplay::drawFocus(CPainter& p) {
     if (focusHandle_ < 0 || focusHandle_ >= handleCount()) return;
     const bool gain = focusHandle_ < bandCount_;
-    const CPos at =
-        gain ? gainHandles_[focusHandle_] : borderHandles_[focusHandle_ - bandCount_];
+    const CPos at = gain ? gainHandles_[focusHandle_] : borderHandles_[focusHandle_ - bandCount_];
     // During a drag the readout follows the dragged handle.
     if (!dragging_) {
         if (gain)

@@ -4,6 +4,7 @@
 // headless platform as a user would.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "dsp/units.h"
 #include "editor/displays/band_display.h"
@@ -82,6 +83,21 @@ protected:
     CPos onPanel(CPos local) {
         const CBounds& b = editor->bandsDisplay()->bounds();
         return CPos(b.left + local.x, b.top + local.y);
+    }
+    // Blocks of a sine at hz, with an idle pass after each (the meters are
+    // published by the first block after a pass).
+    void play(double hz, float amplitude, int blocks) {
+        std::vector<float> inL(kFrames), inR(kFrames), outL(kFrames), outR(kFrames);
+        float* in[2] = {inL.data(), inR.data()};
+        float* out[2] = {outL.data(), outR.data()};
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < kFrames; ++i) {
+                const double t = double(phase_++) / 44100.0;
+                inL[size_t(i)] = inR[size_t(i)] = amplitude * float(std::sin(2.0 * M_PI * hz * t));
+            }
+            fx->processOverwrite(fx, in, out, kFrames);
+            idle();
+        }
     }
     float gainDb() { return params().getValue(kParamGain); }
     float bandGain(int b) { return params().getValue(uint32_t(bandGainParam(b))); }
@@ -379,6 +395,49 @@ TEST_F(Editing, DeleteRemovesTheSelectedCurvePoint) {
     (void)c;
     editor->undo();
     EXPECT_EQ(editor->curves()[band].count, before + 1);
+}
+
+TEST_F(Editing, EveryBandsMetersFollowTheSignalInThatBand) {
+    CBandDisplay& d = *editor->bandsDisplay();
+    ASSERT_EQ(d.bandCount(), 3);   // 256 Hz and 2048 Hz
+    EXPECT_EQ(d.meterCount(), 0);  // nothing played yet
+    const int bottom = d.plotBounds().bottom - 1;
+    const struct {
+        double hz;
+        int loud;  // the band the sine lies in
+    } tones[] = {{80.0, 0}, {800.0, 1}, {8000.0, 2}};
+    for (const auto& tone : tones) {
+        play(tone.hz, 0.5f, 12);
+        ASSERT_EQ(d.meterCount(), 3) << tone.hz;
+        for (int b = 0; b < 3; ++b) {
+            // -6 dBFS reads near the top of the plot; the other bands stay near the floor.
+            if (b == tone.loud)
+                EXPECT_LT(d.levelRow(b), d.plotBounds().top + (bottom - d.plotBounds().top) / 3)
+                    << tone.hz << " Hz, band " << b;
+            else
+                EXPECT_GT(d.levelRow(b), bottom - (bottom - d.plotBounds().top) / 3)
+                    << tone.hz << " Hz, band " << b;
+            // The flat curves reduce nothing.
+            EXPECT_EQ(d.reductionRow(b), d.gainHandle(b).y) << tone.hz << " Hz, band " << b;
+        }
+    }
+    // Curves that compress 4:1 above -20 dBFS: the loud band's gain goes
+    // down, and its bar down from the gain handle with it.
+    BandCurveRecord curves[kBandCount] = {};
+    for (BandCurveRecord& r : curves) {
+        r.count = 3;
+        r.x[0] = r.y[0] = 0.0f;
+        r.x[1] = r.y[1] = 0.1f;
+        r.x[2] = 1.0f;
+        r.y[2] = 0.325f;
+    }
+    params().setData(kParamCurves, curves, int32_t(sizeof curves), 0);
+    play(800.0, 0.9f, 16);
+    EXPECT_GT(d.reductionRow(1), d.gainHandle(1).y + 2);
+    EXPECT_EQ(d.reductionRow(0), d.gainHandle(0).y);  // quiet: nothing to reduce
+    // Without new readings the bars go after a while.
+    for (int i = 0; i <= CCompressorEditor::kStaleMeterPasses; ++i) idle();
+    EXPECT_EQ(d.meterCount(), 0);
 }
 
 }  // namespace
