@@ -192,6 +192,13 @@ int32_t CCompressorEditor::open(void* window) {
         delete entry_;
         entry_ = nullptr;
     }
+    tooltip_ = new CTooltip(CBounds(0, 0, pl::kPanelWidth, pl::kPanelHeight));
+    if (!panel_->addWidget(tooltip_)) {
+        delete tooltip_;
+        tooltip_ = nullptr;
+    }
+    hoverInside_ = false;
+    tooltipShownHere_ = false;
     focus_ = -1;
     inGesture_ = false;
     meterSequence_ = 0;
@@ -228,6 +235,7 @@ void CCompressorEditor::close() {
     curveDisplay_ = nullptr;
     focusMark_ = nullptr;
     entry_ = nullptr;
+    tooltip_ = nullptr;
     focus_ = -1;
     inGesture_ = false;
     opened_ = false;
@@ -248,6 +256,7 @@ void CCompressorEditor::idle() {
     paramSet_->raiseReaders();
     if (curveDisplay_) curveDisplay_->setLevel(paramSet_->getValue(kParamPeak));
     showBandMeters();
+    updateTooltip();
     CPanelEditor::idle();
     paramSet_->lowerReaders();
     paramSet_->setPeakTaken(1);

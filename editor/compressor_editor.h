@@ -28,6 +28,7 @@
 #include <cstdint>
 
 #include "editor/editor_history.h"
+#include "editor/tooltip.h"
 #include "effect/param_info.h"
 #include "effect/program_chunk.h"
 #include "gui/panel_editor.h"
@@ -72,6 +73,10 @@ public:
     void gestureBegins(CPainter& p, const CPos& where) override;
     void gestureEnds(CPainter& p) override;
     bool keyDown(CPainter& p, uint32_t key, int held) override;
+    void mouseHover(const CPos& where, bool inside) override;
+    CTooltip* tooltip() const { return tooltip_; }
+    // How long the pointer rests before a tooltip shows.
+    static constexpr int kTooltipDelayMs = 600;
 
     // Undo and redo of whole steps; false when there is none.
     bool undo();
@@ -120,6 +125,10 @@ private:
     void setActiveBandOnDisplays();
     // The bands' meters from the effect, for the Frequency Bands display.
     void showBandMeters();
+    // compressor_editor_tooltips.cpp: shows the tooltip once the pointer has
+    // rested long enough; describe writes up to three lines for a control.
+    void updateTooltip();
+    int describe(const CPos& at, char (*lines)[CTooltip::kLineLength]) const;
     int displayActiveBand() const;
 
     EditorState captureState() const;
@@ -159,6 +168,11 @@ private:
     CFocusMark* focusMark_ = nullptr;
     int focus_ = -1;
     bool inGesture_ = false;  // a press is being handled: idle passes commit nothing
+    CTooltip* tooltip_ = nullptr;
+    CPos hoverAt_;
+    uint32_t hoverSince_ = 0;
+    bool hoverInside_ = false;
+    bool tooltipShownHere_ = false;  // once per resting place
     uint32_t meterSequence_ = 0;
     int staleMeterPasses_ = 0;
 };

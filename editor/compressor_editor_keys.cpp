@@ -203,6 +203,10 @@ bool CCompressorEditor::doubleClick(CPainter& p, const CPos& where) {
 
 void CCompressorEditor::gestureBegins(CPainter& p, const CPos& where) {
     if (entry_ && entry_->isOpen() && !entry_->bounds().contains(where)) finishEntry(p, false);
+    if (tooltip_ && tooltip_->isShown()) {
+        tooltip_->hide();
+        tooltip_->update(p);
+    }
     inGesture_ = true;
 }
 

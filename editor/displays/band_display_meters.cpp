@@ -26,8 +26,10 @@ float decibels(float linear) {
 int CBandDisplay::levelRow(int band) const {
     if (band < 0 || band >= meterCount_ || band >= bandCount_) return -1;
     const int bottom = plotBounds_.bottom - 1;
-    const float share = std::clamp((meterLevelDb_[band] - kLevelFloorDb) / -kLevelFloorDb, 0.0f, 1.0f);
-    return bottom - static_cast<int>(std::lround(share * static_cast<float>(bottom - plotBounds_.top)));
+    const float share =
+        std::clamp((meterLevelDb_[band] - kLevelFloorDb) / -kLevelFloorDb, 0.0f, 1.0f);
+    return bottom -
+           static_cast<int>(std::lround(share * static_cast<float>(bottom - plotBounds_.top)));
 }
 
 int CBandDisplay::reductionRow(int band) const {

@@ -12,6 +12,7 @@
 #include "editor/displays/curve_display.h"
 #include "editor/focus_mark.h"
 #include "editor/output_dial.h"
+#include "editor/tooltip.h"
 #include "editor/value_entry.h"
 #include "effect/factory_presets.h"
 #include "gui/value_display.h"
@@ -438,6 +439,57 @@ TEST_F(Editing, EveryBandsMetersFollowTheSignalInThatBand) {
     // Without new readings the bars go after a while.
     for (int i = 0; i <= CCompressorEditor::kStaleMeterPasses; ++i) idle();
     EXPECT_EQ(d.meterCount(), 0);
+}
+
+TEST_F(Editing, ARestingPointerShowsWhatTheControlIsAndDoes) {
+    CBandDisplay& d = *editor->bandsDisplay();
+    const struct {
+        CPos at;
+        const char* name;
+        const char* value;
+        const char* action;  // a word of what dragging or clicking does
+    } controls[] = {
+        {middle(pl::kOutputDial), "Output gain", "0.0 dB", "Drag"},
+        {onPanel(d.gainHandle(1)), "Band 2 gain", "0.0 dB", "Drag up or down"},
+        {onPanel(d.borderHandle(2)), "Border 2", "2.05 kHz", "Drag sideways"},
+        {middle(pl::switchBounds(pl::kSolo)), "Solo", "Off", "Click"},
+        {CPos(469, 151), "Characteristic of band 2", "2 points", "Delete"},
+    };
+    CTooltip& tip = *editor->tooltip();
+    for (const auto& c : controls) {
+        hl::setInput({screen(c.at), 0});
+        testhost::HostWindow::pump();
+        idle();
+        EXPECT_FALSE(tip.isShown()) << c.name;  // not at once
+        gTicks += CCompressorEditor::kTooltipDelayMs;
+        idle();
+        ASSERT_TRUE(tip.isShown()) << c.name;
+        EXPECT_STREQ(tip.line(0), c.name);
+        EXPECT_STREQ(tip.line(1), c.value);
+        EXPECT_NE(std::strstr(tip.line(2), c.action), nullptr) << tip.line(2);
+        // It stays inside the panel, and beside the pointer, not under it.
+        EXPECT_GE(tip.box().left, 0);
+        EXPECT_LE(tip.box().right, pl::kPanelWidth);
+        EXPECT_LE(tip.box().bottom, pl::kPanelHeight);
+        EXPECT_FALSE(tip.box().contains(c.at)) << c.name;
+        // A small tremor leaves it; a move away takes it off.
+        hl::setInput({screen(CPos(c.at.x + 1, c.at.y)), 0});
+        testhost::HostWindow::pump();
+        EXPECT_TRUE(tip.isShown()) << c.name;
+        hl::setInput({screen(CPos(5, 300)), 0});
+        testhost::HostWindow::pump();
+        idle();
+        EXPECT_FALSE(tip.isShown()) << c.name;
+    }
+    // A press takes it off too, and nothing shows while a value is typed.
+    hl::setInput({screen(middle(pl::kOutputReadout)), 0});
+    testhost::HostWindow::pump();
+    gTicks += CCompressorEditor::kTooltipDelayMs;
+    idle();
+    ASSERT_TRUE(tip.isShown());
+    doubleClick(middle(pl::kOutputReadout));
+    EXPECT_FALSE(tip.isShown());
+    EXPECT_TRUE(editor->valueEntry()->isOpen());
 }
 
 }  // namespace
