@@ -62,13 +62,14 @@ void CCompressorEditor::updateTooltip() {
 }
 
 int CCompressorEditor::describe(const CPos& at, char (*lines)[CTooltip::kLineLength]) const {
-    char (*out)[CTooltip::kLineLength] = lines;
+    char(*out)[CTooltip::kLineLength] = lines;
     char value[CTooltip::kLineLength];
     if (!paramSet_) return 0;
     const auto onOff = [](CToggleSwitch* s) { return s && s->getValue() != 0.0f ? "On" : "Off"; };
     if (outputDial_ && outputDial_->bounds().contains(at)) {
         std::snprintf(value, sizeof value, "%.1f dB", double(paramSet_->getValue(kParamGain)));
-        return say(out, "Output gain", value, "Drag to turn (Ctrl: fine; Shift or double-click: 0 dB)");
+        return say(out, "Output gain", value,
+                   "Drag to turn (Ctrl: fine; Shift or double-click: 0 dB)");
     }
     if (outputReadout_ && outputReadout_->bounds().contains(at)) {
         std::snprintf(value, sizeof value, "%.1f dB", double(paramSet_->getValue(kParamGain)));
@@ -107,7 +108,8 @@ int CCompressorEditor::describe(const CPos& at, char (*lines)[CTooltip::kLineLen
             return say(out, name, value,
                        "Drag sideways (Ctrl: fine; Shift or double-click: default)");
         }
-        std::snprintf(value, sizeof value, "%d band%s", d.bandCount(), d.bandCount() == 1 ? "" : "s");
+        std::snprintf(value, sizeof value, "%d band%s", d.bandCount(),
+                      d.bandCount() == 1 ? "" : "s");
         return say(out, "Frequency Bands", value,
                    "Drag an end handle inward: one band more; outward: one less");
     }
@@ -115,8 +117,7 @@ int CCompressorEditor::describe(const CPos& at, char (*lines)[CTooltip::kLineLen
         const int band = displayActiveBand();
         char name[CTooltip::kLineLength];
         std::snprintf(name, sizeof name, "Characteristic of band %d", band + 1);
-        std::snprintf(value, sizeof value, "%d points",
-                      band >= 0 ? int(curves_[band].count) : 0);
+        std::snprintf(value, sizeof value, "%d points", band >= 0 ? int(curves_[band].count) : 0);
         return say(out, name, value, "Drag a point; click the line to add one; Delete removes");
     }
     return 0;

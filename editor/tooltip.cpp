@@ -59,7 +59,7 @@ void CTooltip::draw(CPainter& p) {
     p.setTextColour(kTextColour);
     for (int i = 0; i < count_; ++i) {
         const int top = box_.top + 2 + i * kLineHeight;
-        p.drawText(lines_[i], CBounds(box_.left + 3, top, box_.right - 2, top + kLineHeight),
-                   false, 0);
+        p.drawText(lines_[i], CBounds(box_.left + 3, top, box_.right - 2, top + kLineHeight), false,
+                   0);
     }
 }
