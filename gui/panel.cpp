@@ -254,8 +254,8 @@ platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_
     if (panel) {
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
-            case platform::kMsgLeftButtonDown:
-            case platform::kMsgRightButtonDown: panel->onButtonDown(message, lparam); break;
+            // Only the left button edits; the others go to the default procedure.
+            case platform::kMsgLeftButtonDown: panel->onButtonDown(message, lparam); break;
             case platform::kMsgKeyDown:
                 if (panel->onKeyDown(wparam)) return 0;
                 break;

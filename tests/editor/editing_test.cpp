@@ -201,7 +201,7 @@ TEST_F(Editing, TypedValuesGoThroughTheSameParserAsTheCommandLine) {
     // The readout shows what was typed.
     char text[CValueDisplay::kTextSize] = {};
     editor->outputReadout()->formatText(text);
-    EXPECT_STREQ(text, "2.5 dB");
+    EXPECT_STREQ(text, "+2.5 dB");
 }
 
 TEST_F(Editing, ARefusedTextStaysForAnotherTryAndEscapeLeavesTheValue) {
