@@ -165,16 +165,32 @@ void CPanel::onPaint() {
     platform::endPaint(window_, info);
 }
 
-void CPanel::onButtonDown(platform::LParam lparam) {
-    platform::DrawContext* context = platform::getDC(window_);
-    if (!context) return;
+template <typename Handle>
+bool CPanel::withInputPainter(Handle handle) {
+    const platform::WindowHandle window = window_;
+    platform::DrawContext* context = platform::getDC(window);
+    if (!context) return false;
+    bool result = false;
+    CPainter* outer = inputPainter_;
+    ++inputDepth_;
     {
-        CPainter painter(this, context, window_);
+        CPainter painter(this, context, window);
+        inputPainter_ = &painter;
+        result = handle(painter);
+        inputPainter_ = outer;
+    }
+    if (--inputDepth_ == 0) inputEnded_ = false;
+    platform::releaseDC(window, context);  // frees a context whose window is gone, too
+    return result;
+}
+
+void CPanel::onButtonDown(platform::LParam lparam) {
+    withInputPainter([&](CPainter& painter) {
         CPos where(static_cast<int32_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
                    static_cast<int32_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
         mouse(painter, where);
-    }
-    platform::releaseDC(window_, context);
+        return true;
+    });
 }
 
 bool CPanel::onMouseWheel(platform::WParam wparam, platform::LParam lparam) {
@@ -184,15 +200,9 @@ bool CPanel::onMouseWheel(platform::WParam wparam, platform::LParam lparam) {
     if (!platform::screenToClient(window_, at)) return false;
     const int delta = static_cast<int16_t>(platform::highWord(wparam));
     const bool fine = (platform::lowWord(wparam) & platform::kMouseControl) != 0;
-    platform::DrawContext* context = platform::getDC(window_);
-    if (!context) return false;
-    bool taken = false;
-    {
-        CPainter painter(this, context, window_);
-        taken = editor_->mouseWheel(painter, CPos(at.x, at.y), delta, fine);
-    }
-    platform::releaseDC(window_, context);
-    return taken;
+    return withInputPainter([&](CPainter& painter) {
+        return editor_->mouseWheel(painter, CPos(at.x, at.y), delta, fine);
+    });
 }
 
 void CPanel::onDestroy() {
@@ -200,20 +210,31 @@ void CPanel::onDestroy() {
     parentWindow_ = nullptr;
     // The handle is gone with the window; the destructor must not act on it.
     window_ = nullptr;
+    // A drag still running draws into pixels that are gone: no more.
+    if (inputPainter_) inputPainter_->dropContext();
 }
 
 platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_t message,
                                           platform::WParam wparam, platform::LParam lparam) {
     auto* panel = static_cast<CPanel*>(platform::windowUserData(window));
     if (panel) {
+        CPanelEditor* editor = panel->editor_;
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
             case platform::kMsgLeftButtonDown:
-            case platform::kMsgRightButtonDown: panel->onButtonDown(lparam); break;
-            case platform::kMsgDestroy: panel->onDestroy(); break;
-            case platform::kMsgMouseWheel:
-                if (panel->onMouseWheel(wparam, lparam)) return 0;
+            case platform::kMsgRightButtonDown:
+                panel->onButtonDown(lparam);
+                // A close that came during the press: the panel and its
+                // window go now.
+                if (!panel->handlingInput() && editor && editor->runDeferredClose()) return 0;
                 break;
+            case platform::kMsgDestroy: panel->onDestroy(); break;
+            case platform::kMsgMouseWheel: {
+                const bool taken = panel->onMouseWheel(wparam, lparam);
+                if (!panel->handlingInput() && editor && editor->runDeferredClose()) return 0;
+                if (taken) return 0;
+                break;
+            }
             default: break;
         }
     }
