@@ -221,8 +221,8 @@ platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_
         CPanelEditor* editor = panel->editor_;
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
+            // Only the left button edits; the others go to the default procedure.
             case platform::kMsgLeftButtonDown:
-            case platform::kMsgRightButtonDown:
                 panel->onButtonDown(lparam);
                 // A close that came during the press: the panel and its
                 // window go now.
