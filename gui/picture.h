@@ -37,6 +37,9 @@ public:
     int refCount() const { return refCount_; }
     bool loaded() const { return bitmap_ != nullptr; }
     const platform::Surface* bitmap() const { return bitmap_; }
+    // The pixels for a painter at this scale: the resource drawn at it, or
+    // the plain bitmap where there is none.
+    const platform::Surface* bitmapAt(double scale) const;
 
     // Counts pictures alive in the process (tests of the reference protocol).
     static int liveCount();

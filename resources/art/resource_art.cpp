@@ -18,15 +18,15 @@ constexpr platform::ResourceKind kBitmap = platform::ResourceKind::Bitmap;
 // icons join this table the same way.
 constexpr ResourceArt kArt[] = {
     {kBitmap, pl::kPanelPicture, "panel", pl::kPanelWidth, pl::kPanelHeight, kBlack,
-     &drawPanelPicture},
+     &drawPanelPicture, true},
     {kBitmap, pl::kAboutPicture, "about", pl::kAboutWidth, pl::kAboutHeight, kBlack,
-     &drawAboutPicture},
+     &drawAboutPicture, true},
     {kBitmap, pl::kPointerPicture, "knob-pointer", pl::kPointerSize, pl::kPointerSize, kWhite,
-     &drawPointerPicture},
+     &drawPointerPicture, true},
     {kBitmap, pl::kSwitchPicture, "switch", pl::kSwitchWidth, 2 * pl::kSwitchHeight, kBlack,
-     &drawSwitchPicture},
+     &drawSwitchPicture, true},
     {kBitmap, pl::kReadoutPicture, "readout", pl::kReadoutWidth, pl::kReadoutHeight, kBlack,
-     &drawReadoutPicture},
+     &drawReadoutPicture, true},
     // The demo program's toolbar, help pages and icons.
     {kBitmap, dr::kBypassBitmap, "bypass", dr::kSwitchWidth, 2 * dr::kSwitchHeight, kBlack,
      &demo_art::drawBypass},
@@ -56,8 +56,8 @@ constexpr ResourceArt kArt[] = {
 
 std::span<const ResourceArt> resourceArt() { return kArt; }
 
-platform::Surface renderResource(const ResourceArt& art) {
-    CArtCanvas canvas(art.width, art.height, art.background);
+platform::Surface renderResource(const ResourceArt& art, double scale) {
+    CArtCanvas canvas(art.width, art.height, art.background, scale);
     art.draw(canvas);
     return canvas.pixels();
 }
