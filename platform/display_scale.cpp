@@ -71,8 +71,8 @@ double chooseDisplayScale(std::optional<double> displayDpi) {
         if (auto scale = parseScale(env)) return *scale;
         static std::atomic<bool> warned{false};
         if (!warned.exchange(true))
-            std::fprintf(stderr,
-                         "COMPRESSOR_DEMO_SCALE=%s is not one of 1, 1.5, 2, 3; ignored\n", env);
+            std::fprintf(stderr, "COMPRESSOR_DEMO_SCALE=%s is not one of 1, 1.5, 2, 3; ignored\n",
+                         env);
     }
     if (displayDpi)
         if (auto scale = scaleForDpi(*displayDpi)) return *scale;

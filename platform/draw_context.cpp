@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
 
 #include "platform/display_scale.h"
-#include "platform/ellipse_spans.h"
 
 namespace platform {
 
@@ -288,12 +288,16 @@ void DrawContext::strokeSlanted(std::int64_t x0, std::int64_t y0, std::int64_t x
     // Surface coordinates (logical) in, device coordinates from here on.
     Segment seg;
     // The device pixel x covers [x, x + 1); a logical pixel's centre lies at
-    // (x + 1/2) * scale.
-    seg.ax = (static_cast<double>(x0) + 0.5) * scale_;
-    seg.ay = (static_cast<double>(y0) + 0.5) * scale_;
-    seg.bx = (static_cast<double>(x1) + 0.5) * scale_;
-    seg.by = (static_cast<double>(y1) + 0.5) * scale_;
-    seg.halfWidth = std::clamp(pen_.width, 1, 1000) * scale_ * 0.5;
+    // (x + 1/2) * scale. A pen of even width is centred half a pixel up and
+    // left, where the square stamps of straight lines have their middle, so
+    // the two kinds of line meet without a step.
+    const int penWidth = std::clamp(pen_.width, 1, 1000);
+    const double centre = penWidth % 2 == 0 ? 0.0 : 0.5;
+    seg.ax = (static_cast<double>(x0) + centre) * scale_;
+    seg.ay = (static_cast<double>(y0) + centre) * scale_;
+    seg.bx = (static_cast<double>(x1) + centre) * scale_;
+    seg.by = (static_cast<double>(y1) + centre) * scale_;
+    seg.halfWidth = penWidth * scale_ * 0.5;
     const double dx = seg.bx - seg.ax, dy = seg.by - seg.ay;
     const double length = std::sqrt(dx * dx + dy * dy);
     seg.endCut = length - 0.5 * scale_;
@@ -579,66 +583,137 @@ void DrawContext::polygon(const Point* points, int count) {
     }
 }
 
-void DrawContext::ellipse(Rect r) {
-    if (!target_ || r.empty()) return;
+// Ellipses and arcs are antialiased: a pixel's coverage is 1/2 minus its
+// centre's (estimated) signed distance from the ellipse inscribed in the
+// device rectangle, clamped to 0..1; the pen covers what lies inside the
+// ellipse but outside the one inset by the pen's width. The pixels of the
+// rectangle's side midpoints are covered fully, so the shape still touches
+// all four sides, and no pixel outside the rectangle is touched.
+namespace {
+
+struct EllipseGeometry {
+    double cx, cy, a, b;
+
+    // Signed distance estimate of (px, py) from the ellipse shrunk by inset
+    // on every side (negative inside); +infinity-like when it is empty.
+    double distance(double px, double py, double inset) const {
+        const double ai = a - inset, bi = b - inset;
+        if (ai <= 0.0 || bi <= 0.0) return 1e30;
+        const double x = (px - cx) / ai, y = (py - cy) / bi;
+        const double f = std::sqrt(x * x + y * y);
+        const double gx = x / ai, gy = y / bi;
+        const double g = std::sqrt(gx * gx + gy * gy);
+        if (f < 1e-12 || g < 1e-12) return -std::min(ai, bi);
+        return (f - 1.0) * f / g;
+    }
+    // Columns of row y that the ellipse shrunk by inset may touch.
+    std::pair<double, double> columns(double yc, double inset) const {
+        const double ai = a - inset, bi = b - inset;
+        if (ai <= 0.0 || bi <= 0.0) return {0.0, 0.0};
+        const double t = (yc - cy) / bi;
+        if (std::abs(t) >= 1.0) return {cx, cx};
+        const double half = ai * std::sqrt(1.0 - t * t);
+        return {cx - half, cx + half};
+    }
+};
+
+double coverageOf(double distance) { return std::clamp(0.5 - distance, 0.0, 1.0); }
+
+}  // namespace
+
+void DrawContext::ellipseCoverage(Rect r, bool fill, bool outline, const ArcSweep* sweep) {
     const Rect d = toDevice(offset(r, origin_), scale_);
     if (d.empty()) return;
-    // Rows of the clip, plus one either side for the border test.
-    const int firstRow = deviceClip_.top - 1;
-    const int lastRow = deviceClip_.bottom + 1;
-    const EllipseSpans outer(d, firstRow, lastRow);
-    const bool outline = pen_.style != PenStyle::None;
-    const int penWidth = static_cast<int>(toDevice(outline ? std::max(1, pen_.width) : 0, scale_));
-    const EllipseSpans inner = EllipseSpans::inset(d, penWidth, firstRow, lastRow);
-    if (brush_.style == BrushStyle::Solid) {
-        const Pixel p = toPixel(brush_.color);
-        const EllipseSpans& area = outline ? inner : outer;
-        for (int y = area.top(); y < area.bottom(); ++y) {
-            const auto [x0, x1] = outline ? inner.interior(y) : outer.span(y);
-            fillSpan(y, x0, x1, p);
+    const EllipseGeometry e{(static_cast<double>(d.left) + d.right) / 2.0,
+                            (static_cast<double>(d.top) + d.bottom) / 2.0,
+                            (static_cast<double>(d.right) - d.left) / 2.0,
+                            (static_cast<double>(d.bottom) - d.top) / 2.0};
+    const double penWidth = outline ? std::clamp(pen_.width, 1, 1 << 20) * scale_ : 0.0;
+    const Pixel brushInk = toPixel(brush_.color);
+    const Pixel penInk = toPixel(pen_.color);
+    const int row0 = std::max(d.top, deviceClip_.top),
+              row1 = std::min(d.bottom, deviceClip_.bottom);
+    const int col0 = std::max(d.left, deviceClip_.left);
+    const int col1 = std::min(d.right, deviceClip_.right);
+    if (col0 >= col1) return;
+    std::vector<float> brushCover, penCover;
+    for (int y = row0; y < row1; ++y) {
+        const double yc = y + 0.5;
+        // The band where the edges lie: between the ellipse grown by a pixel
+        // and the one shrunk by the pen and a pixel more; inside that, the
+        // brush alone, in full.
+        const auto [o0, o1] = e.columns(yc, -1.0);
+        const auto [i0, i1] = e.columns(yc, penWidth + 1.5);
+        const int a = std::max(col0, static_cast<int>(std::floor(o0)));
+        const int b = std::min(col1, static_cast<int>(std::ceil(o1)) + 1);
+        if (a >= b) continue;
+        int innerA = std::clamp(static_cast<int>(std::ceil(i0)), a, b);
+        int innerB = std::clamp(static_cast<int>(std::floor(i1)), innerA, b);
+        if (sweep) innerA = innerB = b;  // an arc has no brush; every pixel is tested
+        if (fill && innerA < innerB) fillSpan(y, innerA, innerB, brushInk);
+        brushCover.assign(static_cast<std::size_t>(b - a), 0.0f);
+        penCover.assign(static_cast<std::size_t>(b - a), 0.0f);
+        bool anyBrush = false, anyPen = false;
+        for (int x = a; x < b; ++x) {
+            if (x >= innerA && x < innerB) continue;
+            const double xc = x + 0.5;
+            const double outer = coverageOf(e.distance(xc, yc, 0.0));
+            if (outer <= 0.0) continue;
+            const double inner = outline ? coverageOf(e.distance(xc, yc, penWidth)) : outer;
+            const auto i = static_cast<std::size_t>(x - a);
+            if (fill && inner > 0.0) {
+                brushCover[i] = static_cast<float>(inner);
+                anyBrush = true;
+            }
+            if (outline && outer > inner) {
+                if (sweep && !sweep->holds(xc, yc)) continue;
+                // Over the brush, the pen takes the rest of the pixel.
+                const double rest = fill ? 1.0 - inner : 1.0;
+                penCover[i] = static_cast<float>(rest > 0.0 ? (outer - inner) / rest : 1.0);
+                anyPen = true;
+            }
         }
+        if (anyBrush) blendSpan(y, a, b, brushInk, brushCover.data());
+        if (anyPen) blendSpan(y, a, b, penInk, penCover.data());
     }
-    if (outline) {
-        std::vector<Point> ring;
-        outer.ring(inner, deviceClip_.left, deviceClip_.right, [&](int x, int y) {
-            ring.push_back({x, y});
-        });
-        strokeDevicePixels(ring);
-    }
+}
+
+void DrawContext::ellipse(Rect r) {
+    if (!target_ || r.empty()) return;
+    ellipseCoverage(r, brush_.style == BrushStyle::Solid, pen_.style != PenStyle::None, nullptr);
+}
+
+bool DrawContext::ArcSweep::holds(double x, double y) const {
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    constexpr double kEpsilon = 1e-9;
+    double a = std::atan2(cy - y, x - cx);
+    if (a < 0) a += kTwoPi;
+    a -= start;
+    if (a < -kEpsilon) a += kTwoPi;
+    if (a > kTwoPi - kEpsilon) a -= kTwoPi;
+    return a <= sweep + kEpsilon;
 }
 
 void DrawContext::arc(Rect r, Point from, Point to) {
     if (!target_ || r.empty() || pen_.style == PenStyle::None) return;
     const Rect d = toDevice(offset(r, origin_), scale_);
     if (d.empty()) return;
-    const int firstRow = deviceClip_.top - 1;
-    const int lastRow = deviceClip_.bottom + 1;
-    const EllipseSpans outer(d, firstRow, lastRow);
-    const int penWidth = static_cast<int>(toDevice(std::max(1, pen_.width), scale_));
-    const EllipseSpans inner = EllipseSpans::inset(d, penWidth, firstRow, lastRow);
-    const double cx = (static_cast<double>(d.left) + d.right) / 2.0;
-    const double cy = (static_cast<double>(d.top) + d.bottom) / 2.0;
     constexpr double kTwoPi = 2.0 * std::numbers::pi;
-    // Angles grow counter-clockwise on the screen (y points down).
+    ArcSweep s;
+    s.cx = (static_cast<double>(d.left) + d.right) / 2.0;
+    s.cy = (static_cast<double>(d.top) + d.bottom) / 2.0;
+    // Angles grow counter-clockwise on the screen (y points down); the rays
+    // aim at the centres of the logical pixels named.
     const auto angleOf = [&](double x, double y) {
-        const double a = std::atan2(cy - y, x - cx);
+        const double a = std::atan2(s.cy - y, x - s.cx);
         return a < 0 ? a + kTwoPi : a;
     };
-    // The rays aim at the centres of the logical pixels named.
     const auto centre = [&](int v, int o) { return (static_cast<double>(v) + o + 0.5) * scale_; };
-    const double start = angleOf(centre(from.x, origin_.x), centre(from.y, origin_.y));
-    double sweep = angleOf(centre(to.x, origin_.x), centre(to.y, origin_.y)) - start;
-    if (sweep < 0) sweep += kTwoPi;
-    if (sweep < 1e-9) sweep = kTwoPi;  // same ray: the whole ellipse
-    constexpr double kEpsilon = 1e-9;
-    std::vector<Point> pixels;
-    outer.ring(inner, deviceClip_.left, deviceClip_.right, [&](int x, int y) {
-        double a = angleOf(x + 0.5, y + 0.5) - start;
-        if (a < -kEpsilon) a += kTwoPi;
-        if (a > kTwoPi - kEpsilon) a -= kTwoPi;
-        if (a <= sweep + kEpsilon) pixels.push_back({x, y});
-    });
-    strokeDevicePixels(pixels);
+    s.start = angleOf(centre(from.x, origin_.x), centre(from.y, origin_.y));
+    s.sweep = angleOf(centre(to.x, origin_.x), centre(to.y, origin_.y)) - s.start;
+    if (s.sweep < 0) s.sweep += kTwoPi;
+    if (s.sweep < 1e-9) s.sweep = kTwoPi;  // same ray: the whole ellipse
+    ellipseCoverage(r, false, true, &s);
 }
 
 // ---- pixels and text ----------------------------------------------------------------------------

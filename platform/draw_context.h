@@ -23,7 +23,9 @@
 //    the line before without darkening the shared pixels);
 //  - a filled rectangle (l, t, r, b) covers l..r-1 x t..b-1;
 //  - an ellipse or an arc is inscribed in its rectangle: its
-//    pixels lie inside l..r-1 x t..b-1 and reach all four sides;
+//    pixels lie inside l..r-1 x t..b-1 and reach all four sides; both are
+//    antialiased (partly covered pixels blended), the pen's border lying
+//    inside the ellipse;
 //  - arcs run counter-clockwise (as seen on the screen) from the ray towards
 //    their start point to the ray towards their end point; equal rays give the
 //    whole ellipse;
@@ -214,6 +216,12 @@ private:
     void strokeLine(Point from, Point to);  // logical, end left out, pen state
     void strokeSlanted(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     void strokeDevicePixels(const std::vector<Point>& devicePoints);
+    // The part of an arc's ring a device pixel centre belongs to.
+    struct ArcSweep {
+        double cx = 0, cy = 0, start = 0, sweep = 0;
+        bool holds(double x, double y) const;
+    };
+    void ellipseCoverage(Rect r, bool fill, bool outline, const ArcSweep* sweep);
     void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
               Pixel key);
     void updateDeviceClip();
