@@ -66,6 +66,26 @@ std::optional<double> scaleForDpi(double dpi) {
     return nearestSupportedScale(dpi / kReferenceDpi);
 }
 
+std::optional<double> dpiFromXResources(const char* resources) {
+    if (!resources) return std::nullopt;
+    const std::string_view text(resources);
+    constexpr std::string_view kKey = "Xft.dpi:";
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        if (line.substr(0, kKey.size()) == kKey) {
+            const std::string value(line.substr(kKey.size()));
+            char* stop = nullptr;
+            const double dpi = std::strtod(value.c_str(), &stop);
+            if (stop != value.c_str() && std::isfinite(dpi) && dpi > 0) return dpi;
+            return std::nullopt;
+        }
+        pos = end + 1;
+    }
+    return std::nullopt;
+}
+
 double chooseDisplayScale(std::optional<double> displayDpi) {
     if (const char* env = std::getenv("COMPRESSOR_DEMO_SCALE"); env && *env) {
         if (auto scale = parseScale(env)) return *scale;

@@ -37,6 +37,9 @@ std::optional<double> parseScale(std::string_view text);
 // A display's DPI as a scale: 96 -> 1, 144 -> 1.5, 192 -> 2, 288 -> 3,
 // in between the nearest one; nothing for a DPI that is not plausible.
 std::optional<double> scaleForDpi(double dpi);
+// The Xft.dpi entry of an X resource database text ("Xft.dpi:\t192\n..."),
+// where desktops keep their text scaling; nothing without one.
+std::optional<double> dpiFromXResources(const char* resources);
 // What start-up picks: the environment's COMPRESSOR_DEMO_SCALE when it is a
 // valid scale, else the DPI's scale, else 1. A bad variable is reported once
 // on stderr and ignored.

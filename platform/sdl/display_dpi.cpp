@@ -3,36 +3,15 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <string_view>
+
+#include "platform/display_scale.h"
 
 #if COMPRESSOR_HAVE_XLIB
 #include <X11/Xlib.h>
 #endif
 
 namespace platform::sdl {
-
-std::optional<double> xftDpiFromResources(const char* resources) {
-    if (!resources) return std::nullopt;
-    std::string_view text(resources);
-    constexpr std::string_view kKey = "Xft.dpi:";
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        if (line.substr(0, kKey.size()) == kKey) {
-            const std::string value(line.substr(kKey.size()));
-            char* stop = nullptr;
-            const double dpi = std::strtod(value.c_str(), &stop);
-            if (stop != value.c_str() && dpi > 0) return dpi;
-            return std::nullopt;
-        }
-        pos = end + 1;
-    }
-    return std::nullopt;
-}
 
 namespace {
 
@@ -42,7 +21,7 @@ std::optional<double> xftDpi() {
     if (!driver || std::strcmp(driver, "x11") != 0) return std::nullopt;
     Display* display = XOpenDisplay(nullptr);
     if (!display) return std::nullopt;
-    const std::optional<double> dpi = xftDpiFromResources(XResourceManagerString(display));
+    const std::optional<double> dpi = dpiFromXResources(XResourceManagerString(display));
     XCloseDisplay(display);
     return dpi;
 #else

@@ -10,7 +10,4 @@ namespace platform::sdl {
 // Call after SDL's video is initialised.
 std::optional<double> desktopDpi();
 
-// The Xft.dpi line of an X resource database text ("Xft.dpi:\t192\n...").
-std::optional<double> xftDpiFromResources(const char* resources);
-
 }  // namespace platform::sdl
