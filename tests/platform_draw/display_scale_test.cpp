@@ -19,18 +19,18 @@ TEST(DisplayScaleMapping, EveryDevicePixelMapsBackToTheLogicalPixelWhoseBlockHol
             const std::int64_t first = toDevice(logical, scale);
             const std::int64_t next = toDevice(logical + 1, scale);
             // Blocks are 1 or 2 device pixels at 1.5, else exactly the scale.
-            EXPECT_EQ(next - first, scale == 1.5 ? (logical % 2 == 0 ? 1 : 2)
-                                                 : static_cast<std::int64_t>(scale));
+            EXPECT_EQ(next - first,
+                      scale == 1.5 ? (logical % 2 == 0 ? 1 : 2) : static_cast<std::int64_t>(scale));
             for (std::int64_t d = first; d < next; ++d) EXPECT_EQ(toLogical(d, scale), logical);
         }
         // Rectangles that touch in logical pixels touch on the device.
         const Rect left = toDevice(Rect{3, 5, 8, 9}, scale);
         const Rect right = toDevice(Rect{8, 5, 13, 9}, scale);
         EXPECT_EQ(left.right, right.left);
-        const Point p = screenFromContentDevice(Rect{100, 50, 700, 450},
-                                                Point{static_cast<int>(toDevice(7, scale)),
-                                                      static_cast<int>(toDevice(11, scale))},
-                                                scale);
+        const Point p = screenFromContentDevice(
+            Rect{100, 50, 700, 450},
+            Point{static_cast<int>(toDevice(7, scale)), static_cast<int>(toDevice(11, scale))},
+            scale);
         EXPECT_EQ(p.x, 107);
         EXPECT_EQ(p.y, 61);
     }
@@ -41,10 +41,10 @@ TEST(DisplayScaleChoice, ParsesOnlySupportedScales) {
         const char* text;
         std::optional<double> scale;
     } cases[] = {
-        {"1", 1.0},   {"1.5", 1.5},  {"2", 2.0},   {"3", 3.0},         {" 2 ", 2.0},
-        {"2x", 2.0},  {"150%", 1.5}, {"300%", 3.0}, {"2.0", 2.0},       {"", std::nullopt},
-        {"0", {}},    {"-2", {}},    {"4", {}},     {"1.25", {}},       {"two", {}},
-        {"2xx", {}},  {"nan", {}},   {"inf", {}},   {"1e400", {}},      {"%", {}},
+        {"1", 1.0},  {"1.5", 1.5},  {"2", 2.0},    {"3", 3.0},    {" 2 ", 2.0},
+        {"2x", 2.0}, {"150%", 1.5}, {"300%", 3.0}, {"2.0", 2.0},  {"", std::nullopt},
+        {"0", {}},   {"-2", {}},    {"4", {}},     {"1.25", {}},  {"two", {}},
+        {"2xx", {}}, {"nan", {}},   {"inf", {}},   {"1e400", {}}, {"%", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(parseScale(c.text), c.scale) << "'" << c.text << "'";
 }
@@ -54,9 +54,9 @@ TEST(DisplayScaleChoice, DpiGivesTheNearestScaleAndNonsenseGivesNone) {
         double dpi;
         std::optional<double> scale;
     } cases[] = {
-        {96, 1.0},  {100, 1.0}, {110, 1.0},        {144, 1.5},     {160, 1.5},
-        {192, 2.0}, {220, 2.0}, {288, 3.0},        {400, 3.0},     {0, std::nullopt},
-        {-96, {}},  {10, {}},   {5000, {}},        {NAN, {}},      {INFINITY, {}},
+        {96, 1.0},  {100, 1.0}, {110, 1.0}, {144, 1.5}, {160, 1.5},
+        {192, 2.0}, {220, 2.0}, {288, 3.0}, {400, 3.0}, {0, std::nullopt},
+        {-96, {}},  {10, {}},   {5000, {}}, {NAN, {}},  {INFINITY, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(scaleForDpi(c.dpi), c.scale) << c.dpi << " dpi";
 }
@@ -76,8 +76,12 @@ TEST(DisplayScaleChoice, TheEnvironmentOverridesTheDpiUnlessItIsNoScale) {
         std::optional<double> dpi;
         double scale;
     } cases[] = {
-        {nullptr, std::nullopt, 1.0}, {nullptr, 192.0, 2.0}, {"3", 96.0, 3.0},
-        {"1", 192.0, 1.0},            {"7", 144.0, 1.5},     {"", 288.0, 3.0},
+        {nullptr, std::nullopt, 1.0},
+        {nullptr, 192.0, 2.0},
+        {"3", 96.0, 3.0},
+        {"1", 192.0, 1.0},
+        {"7", 144.0, 1.5},
+        {"", 288.0, 3.0},
         {"bad", std::nullopt, 1.0},
     };
     for (const auto& c : cases) {
