@@ -215,8 +215,7 @@ void DrawContext::blendSpan(int y, int x0, int x1, Pixel color, const float* cov
     forEachVisiblePiece(deviceExcluded_, 0, y, x0, x1, [&](int a, int b) {
         for (int x = a; x < b; ++x) {
             const float c = coverage[x - x0];
-            if (c > 0.0f)
-                row[x] = blend(row[x], color, static_cast<unsigned>(std::lround(c * 255.0f)));
+            if (c > 0.0f) row[x] = blend(row[x], color, static_cast<unsigned>(c * 255.0f + 0.5f));
         }
     });
 }
@@ -649,7 +648,6 @@ void DrawContext::ellipseCoverage(Rect r, bool fill, bool outline, const ArcSwee
         if (a >= b) continue;
         int innerA = std::clamp(static_cast<int>(std::ceil(i0)), a, b);
         int innerB = std::clamp(static_cast<int>(std::floor(i1)), innerA, b);
-        if (sweep) innerA = innerB = b;  // an arc has no brush; every pixel is tested
         if (fill && innerA < innerB) fillSpan(y, innerA, innerB, brushInk);
         brushCover.assign(static_cast<std::size_t>(b - a), 0.0f);
         penCover.assign(static_cast<std::size_t>(b - a), 0.0f);

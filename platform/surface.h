@@ -53,6 +53,13 @@ public:
         return s;
     }
 
+    // Resizes to a logical size at a scale, keeping the memory it has.
+    void resizeLogical(int width, int height, double scale, Pixel fill = kWhitePixel) {
+        scale_ = scale > 0 ? scale : 1.0;
+        resize(static_cast<int>(std::floor(width * scale_)),
+               static_cast<int>(std::floor(height * scale_)), fill);
+    }
+
     void resize(int width, int height, Pixel fill = kWhitePixel) {
         width_ = width > 0 ? width : 0;
         height_ = height > 0 ? height : 0;

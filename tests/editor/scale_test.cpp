@@ -69,7 +69,8 @@ TEST_F(ScaledEditor, ADragInDevicePixelsMovesTheBorderHandleUnderThePointer) {
     ASSERT_FALSE(greyNear(before, CPos(200, 190)));
     hl::setInput(at(CPos(140, 190), platform::kHeldLeftButton));
     std::vector<hl::InputStep> steps;
-    for (int x = 150; x <= 200; x += 10) steps.push_back(at(CPos(x, 190), platform::kHeldLeftButton));
+    for (int x = 150; x <= 200; x += 10)
+        steps.push_back(at(CPos(x, 190), platform::kHeldLeftButton));
     steps.push_back(at(CPos(200, 190), 0));
     hl::setInputScript(steps);
     testhost::HostWindow::pump();
