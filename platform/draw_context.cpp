@@ -643,11 +643,16 @@ void DrawContext::ellipseCoverage(Rect r, bool fill, bool outline, const ArcSwee
         // brush alone, in full.
         const auto [o0, o1] = e.columns(yc, -1.0);
         const auto [i0, i1] = e.columns(yc, penWidth + 1.5);
-        const int a = std::max(col0, static_cast<int>(std::floor(o0)));
-        const int b = std::min(col1, static_cast<int>(std::ceil(o1)) + 1);
+        // Clamped in double: far-out ellipses must not overflow an int.
+        const auto column = [&](double v, int lo, int hi) {
+            return static_cast<int>(
+                std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+        };
+        const int a = column(std::floor(o0), col0, col1);
+        const int b = column(std::ceil(o1) + 1.0, col0, col1);
         if (a >= b) continue;
-        int innerA = std::clamp(static_cast<int>(std::ceil(i0)), a, b);
-        int innerB = std::clamp(static_cast<int>(std::floor(i1)), innerA, b);
+        const int innerA = column(std::ceil(i0), a, b);
+        const int innerB = column(std::floor(i1), innerA, b);
         if (fill && innerA < innerB) fillSpan(y, innerA, innerB, brushInk);
         brushCover.assign(static_cast<std::size_t>(b - a), 0.0f);
         penCover.assign(static_cast<std::size_t>(b - a), 0.0f);
@@ -731,11 +736,11 @@ ColorValue DrawContext::getPixel(Point p) const {
 const Font& DrawContext::deviceFont() const {
     const Font& logical = *font();
     if (scale_ == 1.0) return logical;
-    if (deviceFontOf_ != &logical || !deviceFont_) {
+    if (deviceFontOf_.get() != &logical || !deviceFont_) {
         FontRequest request = logical.request();
         request.height = static_cast<int>(std::lround(logical.height() * scale_));
         deviceFont_ = Font::create(request);
-        deviceFontOf_ = &logical;
+        deviceFontOf_ = font();  // held, so no other font can take its address
     }
     return *deviceFont_;
 }

@@ -231,8 +231,8 @@ private:
     double scale_ = 1.0;
     Rect deviceClip_{};
     std::vector<Rect> deviceExcluded_;
-    mutable std::shared_ptr<const Font> deviceFont_;  // font_ scaled; null at scale 1
-    mutable const Font* deviceFontOf_ = nullptr;
+    mutable std::shared_ptr<const Font> deviceFont_;    // font_ scaled; null at scale 1
+    mutable std::shared_ptr<const Font> deviceFontOf_;  // the font deviceFont_ scales
     // The slanted line drawn last, while the next may continue it.
     bool joinable_ = false;
     Segment lastSegment_{};
