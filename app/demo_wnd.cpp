@@ -226,6 +226,7 @@ CDemoWnd::LResult CDemoWnd::onCommand(WindowHandle, std::uint32_t, WParam wp, LP
 
 CDemoWnd::LResult CDemoWnd::onUser(WindowHandle, std::uint32_t, WParam wp, LParam) {
     if (wp == kUserFreeInfo) retiredInfo.reset();
+    if (wp == kUserDefaultMissing) reportMissingDefaultFile();
     // The player's end notification, or any user message: asking is cheap
     // and says yes only once per ended playback.
     if (player && player->checkEnded()) {
@@ -266,6 +267,13 @@ void CDemoWnd::stop() {
     showPlaying();
 }
 
+void CDemoWnd::reportMissingDefaultFile() {
+    platform::paintPendingWindows();
+    const std::string text = "Default file not found: " + audio::toLocalPath(defaultFile) +
+                             "\nLooked in:\n" + audio::describeDemoSearch(defaultFile);
+    platform::showMessageBox("ERROR", text.c_str());
+}
+
 void CDemoWnd::startPlayer(void*, CPlugWnd* plug) {
     plugWindow = plug;
     player = std::make_unique<audio::CPlayer>(plug,
@@ -273,12 +281,13 @@ void CDemoWnd::startPlayer(void*, CPlugWnd* plug) {
     player->setEndNotification(window, platform::kMsgUser);
     started = true;
 
-    // The reader says nothing about a file that is not there at all: say it here.
+    // The reader says nothing about a file that is not there at all: say it
+    // here, once the message loop runs: after the info window opened (its
+    // command was posted first) and over painted windows.
     const std::string resolved = audio::findDemoPath(defaultFile);
     std::error_code error;
     if (!std::filesystem::is_regular_file(resolved, error)) {
-        const std::string text = "Default file not found: " + audio::toLocalPath(defaultFile);
-        platform::showMessageBox("ERROR", text.c_str());
+        platform::postMessage(window, platform::kMsgUser, kUserDefaultMissing, 0);
         playing = 0;
     } else {
         playing = player->loadFile(defaultFile.c_str()) ? 1 : 0;

@@ -35,7 +35,8 @@ public:
     };
     // Posted to the main window: a closed info window is freed; the player
     // ended a playback by itself.
-    enum : std::uint32_t { kUserFreeInfo = 1 };
+    // The default file was not found: said once the windows are painted.
+    enum : std::uint32_t { kUserFreeInfo = 1, kUserDefaultMissing = 2 };
     static constexpr const char* kDefaultFile = "Audio\\Compressor\\Full Mix.wav";
 
     explicit CDemoWnd(void* instance);
@@ -73,6 +74,7 @@ public:
 
 private:
     bool openInfoWindow();
+    void reportMissingDefaultFile();
     void aimContext();
     void showPlaying();  // Play and Stop as the playing field says
     void play();

@@ -48,3 +48,32 @@ std::string findDemoPath(const std::string& demoPath) {
 }
 
 }  // namespace audio
+
+namespace audio {
+
+std::string describeDemoSearch(const std::string& demoPath) {
+    namespace fs = std::filesystem;
+    const std::string local = toLocalPath(demoPath);
+    if (local.empty() || local[0] == '/') return "  " + local + "\n";
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    std::vector<std::string> seen;
+    std::string text;
+    for (const std::string& root : demoDataRoots()) {
+        const fs::path folder = root.empty() ? here : fs::path(root);
+        const std::string place = (folder / local).lexically_normal().string();
+        bool again = false;
+        for (const std::string& s : seen) again = again || s == place;
+        if (again) continue;
+        seen.push_back(place);
+        const char* what = root.empty()                  ? "the working folder"
+                           : root == COMPRESSOR_DATA_DIR ? "the installed share folder"
+                           : fs::path(root).filename() == "compressor-demo"
+                               ? "the share folder beside the program"
+                               : "beside the program";
+        text += "  " + place + "  (" + what + ")\n";
+    }
+    return text;
+}
+
+}  // namespace audio

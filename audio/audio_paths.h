@@ -25,4 +25,9 @@ std::vector<std::string> demoDataRoots();
 // The demo path resolved as above (a file or a folder).
 std::string findDemoPath(const std::string& demoPath);
 
+// Where findDemoPath looked, for a message to the user: one line per place,
+// the full path and what the place is (the working folder, beside the
+// program, the installed share folder).
+std::string describeDemoSearch(const std::string& demoPath);
+
 }  // namespace audio

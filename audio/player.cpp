@@ -380,12 +380,19 @@ bool CPlayer::checkEnded() {
     if (!threadOk || shared->state.load(std::memory_order_acquire) != kEnded) return false;
     const CWaveOut::Failure why =
         shared->device ? shared->device->failure() : CWaveOut::Failure::WriteFailed;
+    // A device that broke down says why (a full disk under the capture file).
+    const std::string detail = why == CWaveOut::Failure::Failed && shared->device
+                                   ? shared->device->deviceError()
+                                   : std::string();
     cancelPlayback();  // Ended -> Idle; nothing to wait for
     if (effect) effect->suspend();
     releasePlayback();
     playing = false;
     const char* text = CWaveOut::failureText(why);
-    showError(text && *text ? text : CWaveOut::failureText(CWaveOut::Failure::WriteFailed));
+    std::string message =
+        text && *text ? text : CWaveOut::failureText(CWaveOut::Failure::WriteFailed);
+    if (!detail.empty()) message += ": " + detail;
+    showError(message.c_str());
     return true;
 }
 

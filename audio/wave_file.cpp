@@ -23,6 +23,10 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // refused rather than allowed to claim hundreds of megabytes.
 constexpr std::int64_t kScratchLimitBytes = std::int64_t(16) << 20;
 
+// A "data" size from here up is a writer's placeholder for "unknown length"
+// (a stream into a pipe cannot go back to fill it in), no announcement.
+constexpr std::uint32_t kStreamedDataSize = 0x7FFFF000u;
+
 // The rest of the PCM sub-format GUID after its leading 16-bit format tag.
 constexpr std::uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
@@ -35,10 +39,12 @@ std::uint32_t le32(const std::uint8_t* p) {
 
 }  // namespace
 
-CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) {
+CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) : CWaveFile(filePath, frames, 0) {}
+
+CWaveFile::CWaveFile(const char* filePath, std::int32_t frames, std::int64_t origin) {
     if (filePath) std::snprintf(path, sizeof path, "%s", filePath);
     auto* riffFile = new platform::RiffFile;
-    if (!riffFile->open(filePath)) {  // silently: the caller sees isOpen() false
+    if (!riffFile->open(filePath, origin)) {  // silently: the caller sees isOpen() false
         delete riffFile;
         return;
     }
@@ -102,6 +108,7 @@ CWaveFile::CWaveFile(const char* filePath, std::int32_t frames) {
     // Count only the frames the file really holds: a "data" chunk cut short
     // must not promise frames that would play as silence.
     totalFrames = data.size / bytesPerFrame;
+    if (data.declaredSize < kStreamedDataSize) announcedFrames = data.declaredSize / bytesPerFrame;
     sampleRate = double(le32(format + 4));
     position = 0;
     maxFrames = std::int32_t(capacity);

@@ -18,6 +18,9 @@ namespace audio {
 class CWaveFile {
 public:
     CWaveFile(const char* path, std::int32_t maxFrames);
+    // The same for a file whose RIFF form starts at origin (a standard input
+    // left part-way through a file).
+    CWaveFile(const char* path, std::int32_t maxFrames, std::int64_t origin);
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
@@ -44,11 +47,18 @@ public:
 
     const char* getPath() const { return path; }
 
+    // The frames the "data" chunk's header announces: more than
+    // getTotalFrames() when the file was cut short. -1 when the header gives
+    // no length: the sizes that writers streaming into a pipe put there
+    // (0xFFFFFFFF, or 0x7FFFF000 and above).
+    std::int64_t getAnnouncedFrames() const { return announcedFrames; }
+
 private:
     void reportError(const char* format, ...) const;
     std::int32_t readPasses(float** out, std::int32_t first, std::int32_t end);
 
     std::int64_t totalFrames = 0;
+    std::int64_t announcedFrames = -1;
     std::int64_t position = 0;
     double sampleRate = 0.0;
     std::mutex lock;

@@ -127,6 +127,7 @@ const char* CWaveOut::failureText(Failure failure) {
         case Failure::Stalled: return "Output-Device stopped responding";
         case Failure::Removed: return "Output-Device removed";
         case Failure::WriteFailed: return "Output-Device write failed";
+        case Failure::Failed: return "Output-Device failed";
     }
     return "";
 }
@@ -153,12 +154,21 @@ bool CWaveOut::fail(Failure why, std::uint64_t startedUs, bool pace) {
     return false;
 }
 
+CWaveOut::Failure CWaveOut::lostDevice() const {
+    switch (device->health()) {
+        case platform::AudioHealth::Ok: break;
+        case platform::AudioHealth::Removed: return Failure::Removed;
+        case platform::AudioHealth::Failed: return Failure::Failed;
+    }
+    return Failure::None;
+}
+
 bool CWaveOut::write(const float* const* in) {
     const std::uint64_t started = platform::microseconds();
     if (cancelled.load(std::memory_order_acquire)) return false;
     if (!device || !in) return fail(Failure::WriteFailed, started, true);
     const Failure already = failed.load(std::memory_order_acquire);
-    if (already == Failure::Stalled || already == Failure::Removed)
+    if (already == Failure::Stalled || already == Failure::Removed || already == Failure::Failed)
         return fail(already, started, true);
 
     const bool playing = returned.load(std::memory_order_acquire) > returnedAtOpen;
@@ -166,14 +176,13 @@ bool CWaveOut::write(const float* const* in) {
     const std::uint32_t waitStart = platform::tickCount();
     while (queued.load(std::memory_order_acquire) >= bufferCount) {
         if (cancelled.load(std::memory_order_acquire)) return false;
-        if (device->health() == platform::AudioHealth::Removed)
-            return fail(Failure::Removed, started, true);
+        if (const Failure lost = lostDevice(); lost != Failure::None)
+            return fail(lost, started, true);
         if (static_cast<int>(platform::tickCount() - waitStart) >= timeoutMs)
             return fail(Failure::Stalled, started, false);  // the wait was the pause
         platform::sleepMs(kWaitStepMs);
     }
-    if (device->health() == platform::AudioHealth::Removed)
-        return fail(Failure::Removed, started, true);
+    if (const Failure lost = lostDevice(); lost != Failure::None) return fail(lost, started, true);
 
     const int index = writeIndex.load(std::memory_order_relaxed);
     platform::AudioBuffer& header = headers[index];
@@ -192,9 +201,8 @@ bool CWaveOut::write(const float* const* in) {
         withDevice[index].store(false, std::memory_order_release);
         queued.fetch_sub(1, std::memory_order_acq_rel);
         device->unprepare(header);
-        return fail(device->health() == platform::AudioHealth::Removed ? Failure::Removed
-                                                                       : Failure::WriteFailed,
-                    started, true);
+        const Failure lost = lostDevice();
+        return fail(lost != Failure::None ? lost : Failure::WriteFailed, started, true);
     }
     writeIndex.store((index + 1) % bufferCount, std::memory_order_release);
     return true;

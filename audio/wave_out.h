@@ -18,13 +18,14 @@
 // on cancelWrites(), when the device is removed, or after the stall time-out
 // (the device then counts as stalled; the first buffer after open gets
 // longer). A write() that fails takes at least one block's time before
-// returning false, so a writer that simply goes on does not spin. A stalled or removed device fails
-// every later write() at once (paced as said) until close() and a new open(); failure() says why,
-// once per open, for the caller to show.
+// returning false, so a writer that simply goes on does not spin. A stalled, removed or failed
+// device fails every later write() at once (paced as said) until close() and a new open();
+// failure() says why, once per open, for the caller to show.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/audio_output.h"
 #include "platform/thread.h"
@@ -45,6 +46,8 @@ public:
         Stalled,      // no buffer came back within the stall time-out
         Removed,      // the device disappeared while playing
         WriteFailed,  // the device refused a buffer
+        Failed,       // the device broke down while playing (its capture file
+                      // could not be written)
     };
 
     // The device is not opened yet. channels 1 or 2, bits 16 (the device
@@ -83,6 +86,9 @@ public:
     int queuedBuffers() const { return queued.load(std::memory_order_acquire); }
     // Why the device failed since the last open (None while it plays).
     Failure failure() const { return failed.load(std::memory_order_acquire); }
+    // The open device's own account of its last failure (empty without one);
+    // not while write() may run.
+    std::string deviceError() const { return device ? device->error() : std::string(); }
     // The user's message for failure(): "Output-Device busy", "Output-Device
     // stopped responding", "Output-Device removed", "Output-Device write
     // failed"; empty for None.
@@ -99,6 +105,8 @@ public:
 private:
     void notificationLoop();
     bool fail(Failure why, std::uint64_t startedUs, bool pace);
+    // Removed or Failed when the device's health says it can no longer play, else None.
+    Failure lostDevice() const;
     void paceFailedWrite(std::uint64_t startedUs) const;
 
     std::uint32_t deviceId;

@@ -13,6 +13,7 @@
 
 #include "effect/param_set.h"
 #include "effect/program_chunk.h"
+#include "lv2/feature_list.h"
 
 namespace {
 
@@ -20,17 +21,14 @@ namespace {
 constexpr double kMinRate = 8000.0;
 constexpr double kMaxRate = 384000.0;
 
+// How long a switch of the enabled port takes to cross over.
+constexpr double kBypassFadeSeconds = 0.010;
+
 // A worker message: one parameter in the effect's unit.
 struct ParameterMessage {
     std::int32_t parameter;
     float value;
 };
-
-const void* findFeature(const LV2_Feature* const* features, const char* uri) {
-    for (const LV2_Feature* const* f = features; f && *f; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0) return (*f)->data;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -43,12 +41,12 @@ std::unique_ptr<CCompressorPlugin> CCompressorPlugin::create(double sampleRate,
     std::unique_ptr<CCompressorPlugin> plugin(new (std::nothrow) CCompressorPlugin());
     if (!plugin || !plugin->host_.isReady()) return nullptr;
 
-    if (auto* map = static_cast<const LV2_URID_Map*>(findFeature(features, LV2_URID__map))) {
+    if (auto* map = static_cast<const LV2_URID_Map*>(lv2feature::find(features, LV2_URID__map))) {
         plugin->programKey_ = map->map(map->handle, kProgramStateKey);
         plugin->chunkType_ = map->map(map->handle, LV2_ATOM__Chunk);
     }
     plugin->schedule_ = static_cast<LV2_Worker_Schedule*>(
-        const_cast<void*>(findFeature(features, LV2_WORKER__schedule)));
+        const_cast<void*>(lv2feature::find(features, LV2_WORKER__schedule)));
 
     std::vector<lv2port::ControlPort> ports = lv2port::readControlPorts();
     plugin->meter_ = ports.back();
@@ -74,6 +72,14 @@ bool CCompressorPlugin::prepare(double sampleRate) {
     }
     position_ = 0;
     meterValue_ = 0.0f;
+    dry_.assign(std::size_t(latency_) * 2, 0.0f);
+    dryRing_[0] = dry_.data();
+    dryRing_[1] = dry_.data() + latency_;
+    dryPosition_ = 0;
+    fadeStep_ = float(1.0 / std::max(1.0, kBypassFadeSeconds * sampleRate));
+    // A fresh start is where the switch already stands: nothing to fade.
+    wetTarget_ = enabledTarget();
+    wet_ = wetTarget_;
     return true;
 }
 
@@ -87,8 +93,10 @@ void CCompressorPlugin::connectPort(std::uint32_t port, void* data) {
         controlPorts_[port - lv2port::kFirstControl] = static_cast<const float*>(data);
     else if (port == lv2port::kFirstControl + controls)
         meterPort_ = static_cast<float*>(data);
-    else if (port == lv2port::kFirstControl + controls + 1)
+    else if (port == lv2port::latencyPortIndex(controls))
         latencyPort_ = static_cast<float*>(data);
+    else if (port == lv2port::enabledPortIndex(controls))
+        enabledPort_ = static_cast<const float*>(data);
 }
 
 // A fresh start: the effect is set up anew (clean filters and delays), the
@@ -113,8 +121,52 @@ void CCompressorPlugin::applyControls() {
     }
 }
 
+// Enabled unless the port says off (0 or below); no port, or no number in
+// it, keeps what holds now.
+float CCompressorPlugin::enabledTarget() const {
+    if (!enabledPort_ || !std::isfinite(*enabledPort_)) return enabledPort_ ? wetTarget_ : 1.0f;
+    return *enabledPort_ > 0.0f ? 1.0f : 0.0f;
+}
+
+// Feeds the host's frames [done, done + span), already in blockIn_ at
+// position_, through the dry delay, and mixes the delayed input into the
+// outputs as far as the bypass stands: untouched when enabled, exactly the
+// delayed input when bypassed.
+void CCompressorPlugin::mixBypass(std::uint32_t done, std::uint32_t span) {
+    const std::int32_t length = latency_;
+    if (wet_ == 1.0f && wetTarget_ == 1.0f) {
+        // Enabled: the outputs stay; the delay only takes the input, in at
+        // most two pieces (a span is shorter than the delay).
+        const std::int32_t first = std::min(std::int32_t(span), length - dryPosition_);
+        for (int c = 0; c < 2; ++c) {
+            const float* from = blockIn_[c] + position_;
+            std::memcpy(dryRing_[c] + dryPosition_, from, std::size_t(first) * sizeof(float));
+            std::memcpy(dryRing_[c], from + first,
+                        std::size_t(std::int32_t(span) - first) * sizeof(float));
+        }
+        dryPosition_ = (dryPosition_ + std::int32_t(span)) % length;
+        return;
+    }
+    for (std::uint32_t i = 0; i < span; ++i) {
+        const bool settled = wet_ == wetTarget_;
+        if (!settled)
+            wet_ = wetTarget_ > wet_ ? std::min(wetTarget_, wet_ + fadeStep_)
+                                     : std::max(wetTarget_, wet_ - fadeStep_);
+        for (int c = 0; c < 2; ++c) {
+            float& slot = dryRing_[c][dryPosition_];
+            const float dry = slot;
+            slot = blockIn_[c][position_ + std::int32_t(i)];
+            if (!audioOut_[c] || (settled && wet_ == 1.0f)) continue;
+            float& out = audioOut_[c][done + i];
+            out = settled ? dry : out * wet_ + dry * (1.0f - wet_);
+        }
+        if (++dryPosition_ == length) dryPosition_ = 0;
+    }
+}
+
 void CCompressorPlugin::run(std::uint32_t frames) {
     applyControls();
+    wetTarget_ = enabledTarget();
     if (latencyPort_) *latencyPort_ = float(latency_);
 
     std::uint32_t done = 0;
@@ -131,6 +183,7 @@ void CCompressorPlugin::run(std::uint32_t frames) {
         for (int c = 0; c < 2; ++c)
             if (audioOut_[c])
                 std::memcpy(audioOut_[c] + done, blockOut_[c] + position_, span * sizeof(float));
+        mixBypass(done, span);
         position_ += std::int32_t(span);
         done += span;
         if (position_ == blockFrames_) {

@@ -7,7 +7,11 @@
 //   - control ports: read at the start of run(), checked and clamped, and
 //     passed on only when they changed; a new band count is built by the
 //     host's worker when it offers one (the effect allocates for it);
-//   - state: the current program as the effect's own program chunk.
+//   - state: the current program as the effect's own program chunk;
+//   - bypass (the enabled port off): the input delayed by the reported
+//     latency, as the demo's Bypass plays it, so the sound does not jump in
+//     time; a switch either way crossfades over 10 ms, and the effect keeps
+//     running meanwhile, ready to come back.
 // run() allocates nothing, takes no lock and does no I/O (apart from a band
 // count change without a worker, see above).
 #pragma once
@@ -46,6 +50,8 @@ private:
     bool prepare(double sampleRate);
     void applyControls();
     void takeAppliedFromEffect();
+    float enabledTarget() const;
+    void mixBypass(std::uint32_t done, std::uint32_t span);
 
     CEffectHost host_;
     double sampleRate_ = 0.0;
@@ -58,6 +64,7 @@ private:
     float* audioOut_[2] = {nullptr, nullptr};
     float* meterPort_ = nullptr;
     float* latencyPort_ = nullptr;
+    const float* enabledPort_ = nullptr;
 
     // FIFO: the host's frames go into blockIn_ at position_ while the
     // previous block's result leaves blockOut_ from the same position.
@@ -68,6 +75,16 @@ private:
     float* blockIn_[2] = {nullptr, nullptr};
     float* blockOut_[2] = {nullptr, nullptr};
     float meterValue_ = 0.0f;
+
+    // Bypass: the dry input delayed by latency_ frames (a ring per channel),
+    // and the share of the effect's output in what leaves, moving by
+    // fadeStep_ per frame towards 1 (enabled) or 0 (bypassed).
+    std::vector<float> dry_;
+    float* dryRing_[2] = {nullptr, nullptr};
+    std::int32_t dryPosition_ = 0;
+    float wet_ = 1.0f;
+    float wetTarget_ = 1.0f;
+    float fadeStep_ = 1.0f;
 
     LV2_URID programKey_ = 0;
     LV2_URID chunkType_ = 0;

@@ -3,9 +3,11 @@
 //
 // Port order: four audio ports (in L, in R, out L, out R), one control input
 // per number parameter of the effect, the meter as a control output, the
-// latency output.
+// latency output, the enabled input (the host's bypass switch). Ports that
+// come later are appended after these; no index ever moves.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,6 +39,16 @@ inline constexpr std::uint32_t kOutputLeft = 2;
 inline constexpr std::uint32_t kOutputRight = 3;
 inline constexpr std::uint32_t kFirstControl = 4;
 inline constexpr const char* kLatencySymbol = "latency";
+inline constexpr const char* kEnabledSymbol = "enabled";
+
+// The fixed ports after the controls and the meter, given the number of
+// control inputs.
+constexpr std::uint32_t latencyPortIndex(std::size_t controlInputs) {
+    return kFirstControl + std::uint32_t(controlInputs) + 1;
+}
+constexpr std::uint32_t enabledPortIndex(std::size_t controlInputs) {
+    return latencyPortIndex(controlInputs) + 1;
+}
 
 // The control inputs in port order, then the meter: names, units, ranges,
 // defaults, kinds and enumeration texts from the effect's parameter table

@@ -15,15 +15,26 @@
 #include "lv2/plugin_uris.h"
 #include "tools/compressor-render/effect_host.h"
 
+#ifndef COMPRESSOR_VERSION_MINOR
+#define COMPRESSOR_VERSION_MINOR 0
+#endif
+#ifndef COMPRESSOR_VERSION_PATCH
+#define COMPRESSOR_VERSION_PATCH 0
+#endif
+
 namespace {
 
 using lv2port::ControlKind;
 using lv2port::ControlPort;
 
+const char* const kMaintainer = "Compressor Demo developers";
+
 const char* const kPrefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
@@ -72,11 +83,19 @@ std::string presetUri(int number) {
     return std::string(kCompressorPluginUri) + "#preset" + std::to_string(number);
 }
 
+std::string pluginPart(const char* fragment) {
+    return std::string("<") + kCompressorPluginUri + "#" + fragment + ">";
+}
+
+// Each audio port belongs to the stereo group of its side, as its left or
+// right channel.
 void audioPort(std::ostream& out, std::uint32_t index, bool input, const char* symbol,
-               const char* name) {
+               const char* name, bool left) {
     out << "\t\ta lv2:AudioPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort")
         << " ;\n\t\tlv2:index " << index << " ;\n\t\tlv2:symbol \"" << symbol
-        << "\" ;\n\t\tlv2:name \"" << name << "\"\n";
+        << "\" ;\n\t\tlv2:name \"" << name << "\" ;\n\t\tpg:group "
+        << pluginPart(input ? "in" : "out") << " ;\n\t\tlv2:designation "
+        << (left ? "pg:left" : "pg:right") << "\n";
 }
 
 void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port) {
@@ -109,32 +128,59 @@ void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port
 std::string pluginTurtle(const std::vector<ControlPort>& ports) {
     std::ostringstream out;
     out << kPrefixes << "<" << kCompressorPluginUri << ">\n"
-        << "\ta lv2:Plugin , lv2:CompressorPlugin ;\n"
+        << "\ta lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "\tdoap:name \"Compressor Demo five-band compressor\" ;\n"
         << "\trdfs:comment \"One to five bands split by zero-phase crossovers, each with its own "
            "gain and drawn characteristic, an output gain and a soft clipper.\" ;\n"
+        << "\tdoap:license " << pluginPart("license") << " ;\n"
+        << "\tdoap:maintainer [\n\t\ta foaf:Organization ;\n\t\tfoaf:name " << quoted(kMaintainer)
+        << "\n\t] ;\n"
+        << "\tlv2:minorVersion " << COMPRESSOR_VERSION_MINOR << " ;\n"
+        << "\tlv2:microVersion " << COMPRESSOR_VERSION_PATCH << " ;\n"
         << "\tlv2:optionalFeature urid:map , work:schedule ;\n"
         << "\tlv2:extensionData state:interface , work:interface ;\n"
+        << "\tpg:mainInput " << pluginPart("in") << " ;\n"
+        << "\tpg:mainOutput " << pluginPart("out") << " ;\n"
         << "\tlv2:port [\n";
-    audioPort(out, lv2port::kInputLeft, true, "in_l", "In left");
+    audioPort(out, lv2port::kInputLeft, true, "in_l", "In left", true);
     out << "\t] , [\n";
-    audioPort(out, lv2port::kInputRight, true, "in_r", "In right");
+    audioPort(out, lv2port::kInputRight, true, "in_r", "In right", false);
     out << "\t] , [\n";
-    audioPort(out, lv2port::kOutputLeft, false, "out_l", "Out left");
+    audioPort(out, lv2port::kOutputLeft, false, "out_l", "Out left", true);
     out << "\t] , [\n";
-    audioPort(out, lv2port::kOutputRight, false, "out_r", "Out right");
+    audioPort(out, lv2port::kOutputRight, false, "out_r", "Out right", false);
     std::uint32_t index = lv2port::kFirstControl;
     for (const ControlPort& port : ports) {
         out << "\t] , [\n";
         controlPort(out, index++, port);
     }
+    // Hosts find the latency by its designation or, older ones, by the
+    // reportsLatency property: both are given.
+    const std::size_t controlInputs = ports.size() - 1;  // all but the meter
     out << "\t] , [\n"
-        << "\t\ta lv2:ControlPort , lv2:OutputPort ;\n\t\tlv2:index " << index
-        << " ;\n\t\tlv2:symbol \"" << lv2port::kLatencySymbol << "\" ;\n"
+        << "\t\ta lv2:ControlPort , lv2:OutputPort ;\n\t\tlv2:index "
+        << lv2port::latencyPortIndex(controlInputs) << " ;\n\t\tlv2:symbol \""
+        << lv2port::kLatencySymbol << "\" ;\n"
         << "\t\tlv2:name \"Latency\" ;\n\t\tlv2:designation lv2:latency ;\n"
         << "\t\tlv2:minimum 0.0 ;\n\t\tlv2:maximum 1000000.0 ;\n"
-        << "\t\tlv2:portProperty lv2:integer , pprops:notOnGUI ;\n\t\tunits:unit units:frame\n"
+        << "\t\tlv2:portProperty lv2:reportsLatency , lv2:integer , pprops:notOnGUI ;\n"
+        << "\t\tunits:unit units:frame\n"
+        << "\t] , [\n"
+        << "\t\ta lv2:ControlPort , lv2:InputPort ;\n\t\tlv2:index "
+        << lv2port::enabledPortIndex(controlInputs) << " ;\n\t\tlv2:symbol \""
+        << lv2port::kEnabledSymbol << "\" ;\n"
+        << "\t\tlv2:name \"Enabled\" ;\n\t\tlv2:designation lv2:enabled ;\n"
+        << "\t\tlv2:default 1 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
+        << "\t\tlv2:portProperty lv2:toggled\n"
         << "\t] .\n\n"
+        << pluginPart("in") << "\n\ta pg:InputGroup , pg:StereoGroup ;\n"
+        << "\tlv2:symbol \"in\" ;\n\trdfs:label \"Input\" .\n\n"
+        << pluginPart("out") << "\n\ta pg:OutputGroup , pg:StereoGroup ;\n"
+        << "\tlv2:symbol \"out\" ;\n\trdfs:label \"Output\" ;\n\tpg:source " << pluginPart("in")
+        << " .\n\n"
+        << pluginPart("license") << "\n\trdfs:label \"Proprietary\" ;\n"
+        << "\trdfs:comment \"The terms the whole program is under (LicenseRef-proprietary).\" "
+           ".\n\n"
         << "<" << kProgramStateKey << ">\n\ta rdf:Property ;\n\trdfs:label \"program\" ;\n"
         << "\trdfs:comment \"The current program as the effect's program chunk: 1360 bytes of "
            "settings and band curves, and the 64-byte program name.\" ;\n"

@@ -76,6 +76,7 @@ const LV2_State_Interface kState = {save, restore};
 const LV2_Worker_Interface kWorker = {work, workResponse, nullptr};
 
 const void* extensionData(const char* uri) {
+    if (!uri) return nullptr;
     if (std::strcmp(uri, LV2_STATE__interface) == 0) return &kState;
     if (std::strcmp(uri, LV2_WORKER__interface) == 0) return &kWorker;
     return nullptr;

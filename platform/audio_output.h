@@ -14,7 +14,11 @@
 //   capture:PATH    paced like a device; what was played goes to a 16-bit WAV
 //                   file whose header is complete after every buffer. The
 //                   first open of a process writes PATH, later ones PATH with
-//                   .2, .3, ... before the extension (one file per playback)
+//                   .2, .3, ... before the extension (one file per playback).
+//                   A file that cannot be written (a full disk) fails the
+//                   device: health() Failed, the queue handed back, the file
+//                   left with the whole buffers it got and a header that
+//                   counts them
 // Faults for tests (busy, stall, failing write, removal) are in audio_faults.h.
 //
 // Rules every output keeps:
@@ -72,6 +76,8 @@ struct AudioFormat {
 enum class AudioHealth {
     Ok,
     Removed,  // the device disappeared (unplugged, the sound server went away)
+    Failed,   // the device can no longer take sound (its capture file could not be
+              // written); as with Removed, writes fail and error() says why
 };
 
 class AudioOutput {
@@ -89,7 +95,7 @@ public:
     // False (and nothing changes) while the buffer is queued.
     virtual bool unprepare(AudioBuffer& buffer);
     // Queues a prepared buffer behind the others. False if it is not
-    // prepared, already queued, the device is closed or removed, or the
+    // prepared, already queued, the device is closed, removed or failed, or the
     // device refused it; error() then says why.
     virtual bool write(AudioBuffer& buffer) = 0;
     // Hands every queued buffer back now, in order; the device stays open.

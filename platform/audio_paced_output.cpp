@@ -3,12 +3,20 @@
 // A buffer counts as played when its last frame's time has come; then the
 // capture output appends it to its WAV file and the buffer is handed back.
 // After an underrun the clock starts again with the next buffer, so the
-// capture holds exactly the buffers played, back to back.
+// capture holds exactly the buffers played, back to back. A capture that
+// cannot be written (a full disk) fails the device as a removal does:
+// health() says Failed, the rest of the queue comes back at once, and every
+// later write is refused.
 //
-//   CaptureFile     16-bit WAV whose header is rewritten after every buffer
+//   CaptureFile     16-bit WAV whose header is rewritten after every buffer,
+//                   and that never holds a buffer only in part
 //   PacedOutput     the queue, the pacing thread, reset and close
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,19 +37,23 @@ void putLe(std::uint8_t* at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// Written with plain descriptor calls, so that every failure is seen where it
+// happens (a stream would report a full disk only at a later flush). A
+// buffer is in the file only when all of it got there: a short write is cut
+// back off, and the header always counts exactly the frames the file holds.
 class CaptureFile {
 public:
     ~CaptureFile() { finish(); }
 
     bool open(const std::string& path, const AudioFormat& format, std::string* error) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_) {
-            *error = "cannot create the capture file " + path;
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            *error = "cannot create the capture file " + path + ": " + std::strerror(errno);
             return false;
         }
         format_ = format;
         if (!writeHeader()) {
-            *error = "cannot write the capture file " + path;
+            *error = "cannot write the capture file " + path + ": " + std::strerror(errno);
             finish();
             return false;
         }
@@ -49,32 +61,60 @@ public:
     }
 
     // Appends the buffer and makes the header match, so the file is complete
-    // whenever the program stops.
-    bool append(const AudioBuffer& buffer) {
-        if (!file_ || failed_) return false;
+    // whenever the program stops. False (with the reason) when the buffer did
+    // not reach the file; the file then ends with the last whole buffer.
+    bool append(const AudioBuffer& buffer, std::string* error) {
+        if (fd_ < 0) return false;
         const std::uint64_t after = dataBytes_ + buffer.bytes;
-        if (after > 0xFFFFFFFFull - 36) return fault();
-        if (std::fwrite(buffer.data, 1, buffer.bytes, file_) != buffer.bytes) return fault();
-        dataBytes_ = after;
-        return writeHeader() || fault();
-    }
-
-    void finish() {
-        if (!file_) return;
-        writeHeader();
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-
-private:
-    bool fault() {
-        failed_ = true;
+        if (after > 0xFFFFFFFFull - 36) {
+            *error = "the capture file is full (4 GiB)";
+            return false;
+        }
+        const off_t at = static_cast<off_t>(kHeaderBytes + dataBytes_);
+        const std::uint64_t before = dataBytes_;
+        bool written = writeAllAt(buffer.data, buffer.bytes, at);
+        if (written) {
+            dataBytes_ = after;
+            written = writeHeader();
+        }
+        if (written) return true;
+        *error = std::string("writing the capture file failed: ") + std::strerror(errno);
+        // Back to the last whole buffer, which the header on disk still counts.
+        dataBytes_ = before;
+        if (ftruncate(fd_, at) != 0) {
+            // The tail stays, but the header never counts it.
+        }
         return false;
     }
 
+    void finish() {
+        if (fd_ < 0) return;
+        writeHeader();
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    static constexpr std::uint64_t kHeaderBytes = 44;
+
+    bool writeAllAt(const std::uint8_t* data, std::size_t size, off_t at) {
+        while (size > 0) {
+            const ssize_t n = pwrite(fd_, data, size, at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0) errno = ENOSPC;
+                return false;
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            at += n;
+        }
+        return true;
+    }
+
     bool writeHeader() {
-        std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0,   0,  0, 0, 'W', 'A', 'V',
-                              'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,   1,   0};
+        std::uint8_t h[kHeaderBytes] = {'R', 'I', 'F', 'F', 0,   0,  0, 0, 'W', 'A', 'V',
+                                        'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,   1,   0};
         const int block = frameBytes(format_);
         putLe(h + 4, static_cast<std::uint32_t>(36 + dataBytes_), 4);
         putLe(h + 22, static_cast<std::uint32_t>(format_.channels), 2);
@@ -84,16 +124,12 @@ private:
         putLe(h + 34, static_cast<std::uint32_t>(format_.bits), 2);
         std::memcpy(h + 36, "data", 4);
         putLe(h + 40, static_cast<std::uint32_t>(dataBytes_), 4);
-        if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
-        if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) return false;
-        if (std::fseek(file_, 0, SEEK_END) != 0) return false;
-        return std::fflush(file_) == 0;
+        return writeAllAt(h, sizeof h, 0);
     }
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     AudioFormat format_;
     std::uint64_t dataBytes_ = 0;
-    bool failed_ = false;
 };
 
 class PacedOutput final : public AudioOutput {
@@ -122,6 +158,7 @@ public:
     bool write(AudioBuffer& buffer) override {
         std::lock_guard<std::mutex> lock(mutex_);
         if (closed_) return refuse("the output is closed");
+        if (failed_) return false;  // error() keeps the reason it failed
         if (!(buffer.flags & kAudioBufferPrepared)) return refuse("the buffer is not prepared");
         if (buffer.flags & kAudioBufferQueued) return refuse("the buffer is already queued");
         if (queue_.full()) return refuse("too many buffers queued");
@@ -148,6 +185,11 @@ public:
         if (worker_.joinable()) worker_.join();
         capture_.finish();
         return true;
+    }
+
+    AudioHealth health() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return failed_ ? AudioHealth::Failed : AudioHealth::Ok;
     }
 
     std::string error() const override {
@@ -207,7 +249,13 @@ private:
             queue_.pop();
             headStarted_ = false;
             lastEnd = due;
-            if (capturing_ && !capture_.append(*head)) error_ = "writing the capture file failed";
+            if (capturing_ && !capture_.append(*head, &error_)) {
+                // Not played: back without being counted, and the rest with it.
+                failed_ = true;
+                postDone(*head, notify_);
+                returnAll();
+                continue;
+            }
             played_ += framesIn(*head, format());
             postDone(*head, notify_);
         }
@@ -220,6 +268,7 @@ private:
     std::condition_variable changed_;
     BufferQueue queue_;
     bool closed_ = false;
+    bool failed_ = false;  // the capture file could not be written
     bool headStarted_ = false;
     Clock::time_point headStart_{};
     std::uint64_t generation_ = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/display_scale.h"
 #include "platform/draw_context.h"
+#include "platform/message.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -146,6 +147,18 @@ bool updateWindow(WindowHandle window) {
         w->windowClass->info.procedure(w, kMsgPaint, 0, 0);
     }
     return true;
+}
+
+void paintPendingWindows() {
+    const ThreadId self = currentThreadId();
+    // A window that paints without validating would come back for ever.
+    for (int guard = 0; guard < 1000; ++guard) {
+        Window* w = detail::windowNeedingPaint(self);
+        if (!w) break;
+        w->windowClass->info.procedure(w, kMsgPaint, 0, 0);
+        if (detail::windowNeedingPaint(self) == w) validateRect(w, nullptr);
+    }
+    detail::presentChanged(true);
 }
 
 DrawContext* beginPaint(WindowHandle window, PaintInfo& info) {

@@ -32,9 +32,9 @@ constexpr std::uint32_t kList = riffId("LIST");
 
 RiffFile::~RiffFile() { close(); }
 
-bool RiffFile::open(const char* path) {
+bool RiffFile::open(const char* path, std::int64_t origin) {
     close();
-    if (!path) return false;
+    if (!path || origin < 0) return false;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return false;
 #if defined(_WIN32)
@@ -53,6 +53,7 @@ bool RiffFile::open(const char* path) {
     std::setvbuf(file, nullptr, _IONBF, 0);
     file_ = file;
     size_ = std::int64_t(info.st_size);
+    origin_ = origin;
     position_ = 0;
     streamAt_ = true;
     return true;
@@ -62,6 +63,7 @@ void RiffFile::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     size_ = 0;
+    origin_ = 0;
     position_ = 0;
 }
 
@@ -124,7 +126,7 @@ bool RiffFile::findIn(std::uint32_t id, std::uint32_t formType, std::int64_t fro
 
 bool RiffFile::findRiff(std::uint32_t formType, RiffChunk& riff) {
     if (!file_) return false;
-    return findIn(kRiff, formType, 0, size_, riff);
+    return findIn(kRiff, formType, origin_, size_, riff);
 }
 
 bool RiffFile::findChunk(std::uint32_t id, const RiffChunk& parent, RiffChunk& chunk) {

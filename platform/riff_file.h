@@ -39,7 +39,10 @@ public:
     RiffFile& operator=(const RiffFile&) = delete;
 
     // Opens for reading; false when the file cannot be opened (or is not a regular file).
-    bool open(const char* path);
+    // origin: where the RIFF contents begin in the file (a file handed over
+    // part-way read, such as a standard input left at an offset); findRiff
+    // searches from there. Offsets stay those of the file.
+    bool open(const char* path, std::int64_t origin = 0);
     void close();
     bool isOpen() const { return file_ != nullptr; }
     std::int64_t fileSize() const { return size_; }
@@ -71,6 +74,7 @@ private:
 
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;
+    std::int64_t origin_ = 0;
     std::int64_t position_ = 0;  // our own view of the offset; synced to the stream lazily
     bool streamAt_ = true;       // true while the stream's offset equals position_
 };

@@ -165,6 +165,10 @@ bool validateRect(WindowHandle window, const Rect* rect);
 bool getUpdateRect(WindowHandle window, Rect* out, bool erase = false);
 // Sends kMsgPaint at once if the update region is not empty.
 bool updateWindow(WindowHandle window);
+// Paints now every visible window of the calling thread that needs it
+// (parents before children) and shows the result on screen: before a
+// blocking message box, so that it does not stand over unpainted windows.
+void paintPendingWindows();
 
 struct PaintInfo {
     DrawContext* context = nullptr;

@@ -22,4 +22,18 @@ if ! kill -0 "$pid" 2>/dev/null; then
 fi
 import -window root "$out/screenshot.png"
 kill -TERM "$pid"
+# A message box the program shows (a device that failed) holds it until
+# someone answers; the screenshot shows it, and the run ends all the same.
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "demo-capture: compressor-demo did not end on SIGTERM within 10 s (a message box open?" \
+    "see $out/screenshot.png); killed" >&2
+  cat "$out/demo.log" >&2
+  kill -KILL "$pid"
+  wait "$pid"
+  exit 1
+fi
 wait "$pid"

@@ -1,5 +1,6 @@
 // The null and capture outputs: order, pacing, reset, close, and a capture
-// file that holds exactly what was played with a header that is always complete.
+// file that holds exactly what was played with a header that is always
+// complete, also when the disk fills up under it.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "platform/audio_faults.h"
 #include "platform/audio_output.h"
 #include "tests/audio_output/done_recorder.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -199,6 +201,42 @@ TEST(CaptureOutput, EachOpenOfARunGetsItsOwnFileAndAnUnwritablePathFails) {
     EXPECT_FALSE(
         openChosen(("capture:" + (dir / "no" / "such.wav").string()).c_str(), rec.id(), &error));
     EXPECT_NE(error.find("capture file"), std::string::npos) << error;
+}
+
+// A disk that fills up in the middle of a buffer: the device fails and says
+// so, hands everything back, takes nothing more, and the file ends with the
+// last whole buffer, its header counting exactly those frames.
+TEST(CaptureOutput, AFullDiskFailsTheDeviceAndTheFileKeepsItsWholeBuffers) {
+    const auto dir = testwav::testFolder();
+    const auto path = dir / "full.wav";
+    constexpr std::uint32_t kFrames = 441, kBytes = kFrames * 4;
+    DoneRecorder rec;
+    TestBuffers b(5, kFrames);
+    {
+        testwav::ScopedFileSizeLimit disk(44 + 2 * kBytes + kBytes / 2);  // room for 2.5 buffers
+        ASSERT_TRUE(disk.active());
+        auto out = openChosen(("capture:" + path.string()).c_str(), rec.id());
+        ASSERT_TRUE(out);
+        ASSERT_TRUE(queueAll(*out, b));
+        ASSERT_TRUE(rec.waitFor(5)) << "every buffer comes back, played or not";
+        EXPECT_EQ(out->health(), platform::AudioHealth::Failed);
+        EXPECT_NE(out->error().find("capture file"), std::string::npos) << out->error();
+        EXPECT_EQ(out->framesPlayed(), 2u * kFrames);
+        for (const auto& d : rec.done())
+            EXPECT_FALSE(d.buffer->flags & platform::kAudioBufferQueued);
+
+        TestBuffers later(1, kFrames);
+        EXPECT_TRUE(out->prepare(later.headers[0]));
+        EXPECT_FALSE(out->write(later.headers[0])) << "a failed device takes nothing more";
+        EXPECT_EQ(out->health(), platform::AudioHealth::Failed);
+        EXPECT_TRUE(out->close());
+    }
+    const auto file = readFile(path);
+    ASSERT_EQ(file.size(), 44u + 2u * kBytes);
+    EXPECT_EQ(le32(file, 4), 36u + 2u * kBytes);
+    EXPECT_EQ(le32(file, 40), 2u * kBytes);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(file.data() + 44 + i * kBytes, b.data[i].data(), kBytes), 0) << i;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "demo_fixture.h"
 #include "effect/compressor_effect.h"
 #include "platform/menu.h"
+#include "platform/message_box.h"
 #include "platform/resources.h"
 #include "resources/demo_resource_ids.h"
 #include "tests/support/test_folder.h"
@@ -90,6 +91,61 @@ TEST_F(DemoStart, AMissingDefaultFileIsReportedAndPlayStaysUp) {
     EXPECT_NE(boxes[0].text.find("Audio/Nowhere/Missing.wav"), std::string::npos);
     EXPECT_FALSE(demo()->isPlaying());
     EXPECT_TRUE(shows(client(mainHandle()), 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+}
+
+// What the screen showed when a message box came up.
+struct ScreenAtBox {
+    platform::MessageBoxHandler next = nullptr;
+    platform::WindowHandle main = nullptr;
+    app::CDemoWnd* demo = nullptr;
+    platform::Surface mainPixels, infoPixels;
+    bool infoOpen = false;
+};
+ScreenAtBox g_atBox;
+
+void recordScreenAtBox(const char* caption, const char* text, unsigned style) {
+    platform::captureClient(g_atBox.main, g_atBox.mainPixels);
+    g_atBox.infoOpen = g_atBox.demo->info() != nullptr;
+    if (g_atBox.infoOpen)
+        platform::captureClient(g_atBox.demo->info()->handle(), g_atBox.infoPixels);
+    g_atBox.next(caption, text, style);
+}
+
+// The box about a missing default file comes over windows already painted
+// (the toolbar, the info window), and says where the program looked.
+TEST_F(DemoStart, AMissingDefaultFileIsToldOverPaintedWindowsWithThePlacesSearched) {
+    app::DemoOptions options = fastOptions();
+    options.defaultFile = "Audio\\Nowhere\\Missing.wav";
+    app = std::make_unique<app::CDemoApp>(nullptr, options);
+    g_atBox = {};
+    g_atBox.main = mainHandle();
+    g_atBox.demo = demo();
+    g_atBox.next = platform::setMessageBoxHandler(&recordScreenAtBox);
+    quit = pump();
+    platform::setMessageBoxHandler(g_atBox.next);
+    ASSERT_FALSE(quit.has_value());
+
+    const auto& boxes = platform::headless::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    const std::string& text = boxes[0].text;
+    EXPECT_EQ(text.rfind("Default file not found: Audio/Nowhere/Missing.wav\nLooked in:\n", 0), 0u)
+        << text;
+    const std::string here =
+        (std::filesystem::current_path() / "Audio/Nowhere/Missing.wav").string();
+    EXPECT_NE(text.find(here + "  (the working folder)"), std::string::npos) << text;
+    EXPECT_NE(text.find("  (beside the program)"), std::string::npos) << text;
+    EXPECT_NE(text.find("  (the installed share folder)"), std::string::npos) << text;
+
+    EXPECT_TRUE(shows(g_atBox.mainPixels, 5, 4, kOpenBitmap, kKeyWidth, kKeyHeight, 0))
+        << "the toolbar was painted before the box";
+    EXPECT_TRUE(shows(g_atBox.mainPixels, 83, 4, kStopBitmap, kKeyWidth, kKeyHeight, kKeyHeight));
+    ASSERT_TRUE(g_atBox.infoOpen) << "the info window opens first";
+    bool drawn = false;
+    for (int y = 0; y < g_atBox.infoPixels.height() && !drawn; ++y)
+        for (int x = 0; x < g_atBox.infoPixels.width() && !drawn; ++x)
+            drawn = g_atBox.infoPixels.at(x, y) != 0u;
+    EXPECT_TRUE(drawn) << "the info window was painted before the box";
 }
 
 TEST_F(DemoStart, APlaybackThatEndsByItselfReleasesPlay) {

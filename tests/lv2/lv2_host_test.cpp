@@ -1,8 +1,12 @@
 // The plugin in a lilv host: block sizes, latency, state, presets, and what a
 // careless host may do (late ports, odd control values, 0 frames, bad state).
 #include <gtest/gtest.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/presets/presets.h>
 #include <lv2/worker/worker.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -447,6 +451,176 @@ TEST_F(PluginHostTest, BadStateKeepsOrRepairsTheProgram) {
     EXPECT_TRUE(bare.saveProgram().empty());
     EXPECT_EQ(bare.restoreProgram(factoryPreset(1), kProgramChunkSize, 1),
               LV2_STATE_ERR_NO_FEATURE);
+}
+
+// What a host reads from the description through lilv: the latency by its
+// property and by its designation, the bypass switch by its designation
+// (appended after the latency, every earlier index unchanged), the stereo
+// pairs, license, maintainer and version.
+TEST_F(PluginHostTest, HostsFindTheLatencyTheBypassSwitchAndTheStereoPairs) {
+    LilvWorld* w = world_.world();
+    const LilvPlugin* plugin = world_.plugin();
+    auto uri = [w](const char* text) { return lilv_new_uri(w, text); };
+    LilvNode* reportsLatency = uri(LV2_CORE__reportsLatency);
+    LilvNode* latencyDesignation = uri(LV2_CORE__latency);
+    LilvNode* enabled = uri(LV2_CORE__enabled);
+    LilvNode* input = uri(LV2_CORE__InputPort);
+    LilvNode* output = uri(LV2_CORE__OutputPort);
+    LilvNode* toggled = uri(LV2_CORE__toggled);
+    LilvNode* group = uri(LV2_PORT_GROUPS__group);
+    LilvNode* mainInput = uri(LV2_PORT_GROUPS__mainInput);
+    LilvNode* mainOutput = uri(LV2_PORT_GROUPS__mainOutput);
+    LilvNode* stereo = uri(LV2_PORT_GROUPS__StereoGroup);
+    LilvNode* type = uri("http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
+    LilvNode* designation = uri(LV2_CORE__designation);
+    LilvNode* left = uri(LV2_PORT_GROUPS__left);
+    LilvNode* right = uri(LV2_PORT_GROUPS__right);
+
+    const std::uint32_t latency = world_.portIndex("latency");
+    EXPECT_EQ(latency, 20u) << "the indices hosts and saved sessions know stay";
+    EXPECT_TRUE(lilv_plugin_has_latency(plugin));
+    EXPECT_EQ(lilv_plugin_get_latency_port_index(plugin), latency);
+    const LilvPort* latencyPort = lilv_plugin_get_port_by_index(plugin, latency);
+    EXPECT_TRUE(lilv_port_has_property(plugin, latencyPort, reportsLatency));
+    EXPECT_EQ(lilv_plugin_get_port_by_designation(plugin, output, latencyDesignation), latencyPort);
+
+    const LilvPort* bypass = lilv_plugin_get_port_by_designation(plugin, input, enabled);
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_EQ(lilv_port_get_index(plugin, bypass), latency + 1);
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), latency + 2);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, bypass)), "enabled");
+    EXPECT_TRUE(lilv_port_has_property(plugin, bypass, toggled));
+    LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+    lilv_port_get_range(plugin, bypass, &def, &min, &max);
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(lilv_node_as_float(def), 1.0f) << "enabled unless the host bypasses";
+    lilv_node_free(def);
+    lilv_node_free(min);
+    lilv_node_free(max);
+
+    LilvNodes* mainIns = lilv_plugin_get_value(plugin, mainInput);
+    LilvNodes* mainOuts = lilv_plugin_get_value(plugin, mainOutput);
+    ASSERT_EQ(lilv_nodes_size(mainIns), 1u);
+    ASSERT_EQ(lilv_nodes_size(mainOuts), 1u);
+    const LilvNode* groups[2] = {lilv_nodes_get_first(mainIns), lilv_nodes_get_first(mainOuts)};
+    for (const LilvNode* g : groups)
+        EXPECT_TRUE(lilv_world_ask(w, g, type, stereo)) << lilv_node_as_string(g);
+    const struct {
+        const char* symbol;
+        int side;
+        LilvNode* channel;
+    } channels[] = {{"in_l", 0, left}, {"in_r", 0, right}, {"out_l", 1, left}, {"out_r", 1, right}};
+    for (const auto& c : channels) {
+        SCOPED_TRACE(c.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, world_.portIndex(c.symbol));
+        LilvNode* portGroup = lilv_port_get(plugin, port, group);
+        ASSERT_NE(portGroup, nullptr);
+        EXPECT_TRUE(lilv_node_equals(portGroup, groups[c.side]));
+        LilvNode* channel = lilv_port_get(plugin, port, designation);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_TRUE(lilv_node_equals(channel, c.channel));
+        lilv_node_free(portGroup);
+        lilv_node_free(channel);
+    }
+    lilv_nodes_free(mainIns);
+    lilv_nodes_free(mainOuts);
+
+    for (const char* property :
+         {"http://usefulinc.com/ns/doap#license", "http://usefulinc.com/ns/doap#maintainer",
+          LV2_CORE__minorVersion, LV2_CORE__microVersion}) {
+        LilvNode* p = uri(property);
+        LilvNodes* values = lilv_plugin_get_value(plugin, p);
+        EXPECT_EQ(lilv_nodes_size(values), 1u) << property;
+        lilv_nodes_free(values);
+        lilv_node_free(p);
+    }
+    LilvNode* author = lilv_plugin_get_author_name(plugin);
+    ASSERT_NE(author, nullptr);
+    EXPECT_STREQ(lilv_node_as_string(author), "Compressor Demo developers");
+    lilv_node_free(author);
+
+    for (LilvNode* n : {reportsLatency, latencyDesignation, enabled, input, output, toggled, group,
+                        mainInput, mainOutput, stereo, type, designation, left, right})
+        lilv_node_free(n);
+}
+
+// The enabled port off plays the input delayed by the reported latency, as
+// the demo's Bypass does: a switch either way crosses over within 10 ms, the
+// outputs lying between the two sounds meanwhile, and the effect, which kept
+// running, is back exactly.
+TEST_F(PluginHostTest, TheEnabledPortBypassesTimeAlignedWithAShortCrossfade) {
+    const std::uint32_t bypassAt = 30000, enableAt = 60000, block = 500;
+    const std::size_t fade = std::size_t(0.010 * kRate) + 1;
+    const Stereo in = lv2test::testSignal(90000, kRate);
+    CInstance always(world_, kRate), switched(world_, kRate);
+    for (CInstance* p : {&always, &switched}) {
+        ASSERT_TRUE(p->ok());
+        p->connectAll();
+        busySettings(*p);
+        p->activate();
+    }
+    const Stereo wet = always.processFixed(in, block);
+    std::uint32_t done = 0;
+    const Stereo out = switched.process(in, [&] {
+        switched.set("enabled", done >= bypassAt && done < enableAt ? 0.0f : 1.0f);
+        done += block;
+        return block;
+    });
+    const std::int32_t latency = expectedLatency(kRate);
+    auto dry = [&](const std::vector<float>& x, std::size_t i) {
+        return i >= std::size_t(latency) ? x[i - std::size_t(latency)] : 0.0f;
+    };
+    const std::vector<float>* ins[2] = {&in.left, &in.right};
+    const std::vector<float>* wets[2] = {&wet.left, &wet.right};
+    const std::vector<float>* outs[2] = {&out.left, &out.right};
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        for (std::size_t i = 0; i < in.frames(); ++i) {
+            const float w = (*wets[c])[i], d = dry(*ins[c], i), o = (*outs[c])[i];
+            const bool fadingOut = i >= bypassAt && i < bypassAt + fade;
+            const bool fadingIn = i >= enableAt && i < enableAt + fade;
+            if (fadingOut || fadingIn) {
+                ASSERT_GE(o, std::min(w, d) - 1e-6f) << i;
+                ASSERT_LE(o, std::max(w, d) + 1e-6f) << i;
+            } else if (i >= bypassAt && i < enableAt) {
+                ASSERT_EQ(o, d) << "bypassed: the input, delayed, at " << i;
+            } else {
+                ASSERT_EQ(o, w) << "enabled: the effect at " << i;
+            }
+        }
+    }
+    // A plugin that starts bypassed plays the delayed input from the first frame.
+    CInstance bypassed(world_, kRate);
+    bypassed.connectAll();
+    bypassed.set("enabled", 0.0f);
+    bypassed.activate();
+    const Stereo quiet = bypassed.processFixed(in, 777);
+    for (std::size_t i = 0; i < in.frames(); ++i) ASSERT_EQ(quiet.left[i], dry(in.left, i)) << i;
+}
+
+// Some hosts hand over feature entries they never filled: a null URI, a URI
+// or an entry pointing at memory that is not there. They are skipped, the
+// features after them still count, and a null extension URI finds nothing.
+TEST_F(PluginHostTest, FeatureEntriesAHostLeftUnsetAreSkipped) {
+    const long page = sysconf(_SC_PAGESIZE);
+    void* nowhere = mmap(nullptr, std::size_t(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(nowhere, MAP_FAILED);
+    int placeholder = 0;
+    LV2_Feature unnamed{nullptr, &placeholder};
+    LV2_Feature unreadableUri{static_cast<const char*>(nowhere), &placeholder};
+    const auto* unreadableEntry = static_cast<const LV2_Feature*>(nowhere);
+    const LV2_Feature* features[] = {
+        &unnamed, &unreadableUri, unreadableEntry, world_.features()[0],
+        &unnamed, &unreadableUri, nullptr};
+    CInstance p(world_, kRate, features);
+    ASSERT_TRUE(p.ok());
+    p.connectAll();
+    p.activate();
+    EXPECT_EQ(p.saveProgram().size(), std::size_t(kProgramRecordSize)) << "urid:map was missed";
+    EXPECT_EQ(lilv_instance_get_descriptor(p.lilv())->extension_data(nullptr), nullptr);
+    const Stereo out = p.processFixed(lv2test::testSignal(4096, kRate), 512);
+    for (float v : out.left) ASSERT_TRUE(std::isfinite(v));
+    munmap(nowhere, std::size_t(page));
 }
 
 // A host with a worker gets the new band count built there, on its own

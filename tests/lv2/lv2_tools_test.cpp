@@ -193,6 +193,45 @@ TEST_F(Lv2ToolsTest, Lv2applyEqualsCompressorRenderShiftedByTheLatency) {
     }
 }
 
+// Another host, lv2file, which hands over a feature entry it never filled:
+// it renders, and what it renders is the renderer's sound a latency later.
+TEST_F(Lv2ToolsTest, Lv2fileRendersThePlugin) {
+    if (!testtool::available("lv2file")) GTEST_SKIP() << "lv2file is missing (deps/lv2.txt)";
+    const std::string in = (dir_ / "in.wav").string(), viaPlugin = (dir_ / "lv2file.wav").string(),
+                      viaRender = (dir_ / "render.wav").string();
+    ASSERT_EQ(testtool::run({"sox",     "-n", "-r",    "44100", "-b",   "16",  "-c",
+                             "2",       in,   "synth", "2",     "sine", "110", "pinknoise",
+                             "tremolo", "3",  "80",    "gain",  "-n",   "-3"}),
+              0);
+    std::string text;
+    ASSERT_EQ(runWithLv2Path(bundleParent(),
+                             {"lv2file", "-i", in, "-o", viaPlugin, "-p", "Bands:5", "-p",
+                              "Border1:800", "-p", "Gain:3", kUri},
+                             dir_ / "lv2file.log", text),
+              0)
+        << text;
+    ASSERT_EQ(testtool::run({RENDER_BINARY, "--quiet", "--set", "Bands=5", "--set", "Border1=800Hz",
+                             "--set", "Gain=3", in, viaRender}),
+              0);
+    const Audio a = load(viaPlugin), b = load(viaRender);
+    ASSERT_EQ(a.samples.size(), 2u);
+    ASSERT_EQ(b.samples.size(), 2u);
+    ASSERT_EQ(a.samples[0].size(), b.samples[0].size());
+    CEffectHost host;
+    const std::int32_t block = CEffectHost::blockFramesFor(44100);
+    const std::size_t latency = std::size_t(host.prepare(44100, block, 2) + block);
+    double worst = 0, energy = 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        for (std::size_t i = 0; i + latency < a.samples[ch].size(); ++i) {
+            worst = std::max(worst, std::fabs(std::round(a.samples[ch][i + latency] * 32767.0) -
+                                              std::round(b.samples[ch][i] * 32767.0)));
+            energy += std::fabs(b.samples[ch][i]);
+        }
+    }
+    EXPECT_LE(worst, 1.0);
+    EXPECT_GT(energy, 100.0);
+}
+
 TEST_F(Lv2ToolsTest, Lv2benchRunsThePlugin) {
     std::string text;
     ASSERT_EQ(runWithLv2Path(bundleParent(), {"lv2bench", "-b", "512", "-n", "88200", kUri},

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "tests/player/player_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace playertest {
 namespace {
@@ -200,6 +201,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingFault{"Removal", removeAfter(5), "Output-Device removed"},
                       EndingFault{"WriteFailure", failWriteAfter(4), "Output-Device write failed"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The capture output on a disk that fills up ends the playback as a removed
+// device does: one message that says what failed, and a capture file whose
+// header counts exactly the blocks it holds.
+TEST_F(PlayerDevice, ACaptureThatCannotBeWrittenEndsThePlaybackWithAMessage) {
+    makePlayer();
+    const std::string file = goodFile(dir);
+    constexpr std::int64_t kBlockBytes = 1764 * 4;
+    testwav::ScopedFileSizeLimit disk(44 + 3 * kBlockBytes + kBlockBytes / 2);
+    ASSERT_TRUE(disk.active());
+    ASSERT_TRUE(player->loadFile(file.c_str()));
+    const auto start = Clock::now();
+    while (player->state() != audio::CPlayer::State::Ended && msSince(start) < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(player->state(), audio::CPlayer::State::Ended);
+    const std::size_t before = boxes.shown().size();
+    EXPECT_TRUE(player->checkEnded());
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_EQ(boxes.lastText().rfind("Output-Device failed: ", 0), 0u) << boxes.lastText();
+    EXPECT_NE(boxes.lastText().find("capture file"), std::string::npos) << boxes.lastText();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(framesIn(capture), 3 * 1764);
+    EXPECT_EQ(std::filesystem::file_size(capture), std::uintmax_t(44 + 3 * kBlockBytes));
+}
 
 // Keeps this thread, and the threads it starts, on one core while it lives.
 class OneCore {

@@ -1,24 +1,28 @@
 // Where compressor-render reads from and writes to, beyond regular files:
 // standard input and output, pipes and FIFOs (also by process substitution),
 // devices (under scratch device nodes, never the system's own), folders,
-// long names, signals, full devices and the size limit of the format.
+// long names, signals, full devices and the size limit of the format; what
+// a replaced output keeps (mode, owner, links); truncated input.
 //
 //   - a fixture: the renderer with its own standard streams, bash for pipes
-//   - output targets, write errors
-//   - input sources
+//   - output targets, write errors, the replaced file's identity
+//   - input sources, truncated input
 //   - names, signals, one-frame blocks, program files
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effect/program_chunk.h"
@@ -184,6 +188,105 @@ TEST_F(RenderIo, AWriteErrorSaysWhatFailed) {
     EXPECT_FALSE(leftoversIn(dir_));
 }
 
+// A replaced output stays the same file to its users: mode and owner, the
+// symbolic links that lead to it. Hard links are not kept (see
+// output_file.h): the other names keep the old contents, and it is said.
+TEST_F(RenderIo, AReplacedOutputKeepsItsModeOwnerAndLinks) {
+    const Bytes old{'o', 'l', 'd'};
+    const std::string out = path("kept.wav");
+    ASSERT_TRUE(testwav::writeFile(out, old));
+    ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(out.c_str(), 4321, 4322), 0);
+    }
+    ASSERT_EQ(render({"--quiet", in_, out}), 0) << log_;
+    struct stat info;
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+    EXPECT_EQ(readFile(out), expected_);
+
+    // A chain of links, relative and absolute, into another folder; and a
+    // link that leads nowhere yet, written through as a shell would.
+    fs::create_directories(path("real"));
+    const std::string target = path("real/target.wav");
+    ASSERT_TRUE(testwav::writeFile(target, old));
+    fs::create_symlink(target, path("second.lnk"));
+    fs::create_symlink("second.lnk", path("first.wav"));
+    fs::create_symlink("real/new.wav", path("dangling.wav"));
+    for (const char* link : {"first.wav", "dangling.wav"}) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(render({"--quiet", in_, path(link)}), 0) << log_;
+        EXPECT_TRUE(fs::is_symlink(path(link)));
+    }
+    EXPECT_TRUE(fs::is_symlink(path("second.lnk")));
+    EXPECT_EQ(readFile(target), expected_);
+    EXPECT_EQ(readFile(path("real/new.wav")), expected_);
+    fs::create_symlink("loop.wav", path("loop.wav"));
+    EXPECT_EQ(render({"--quiet", in_, path("loop.wav")}), 1);
+    EXPECT_NE(log_.find("Too many levels of symbolic links"), std::string::npos) << log_;
+
+    const std::string other = path("other-name.wav");
+    ASSERT_TRUE(testwav::writeFile(path("linked.wav"), old));
+    fs::create_hard_link(path("linked.wav"), other);
+    EXPECT_EQ(render({"--quiet", in_, path("linked.wav")}), 0) << log_;
+    EXPECT_EQ(readFile(path("linked.wav")), expected_);
+    EXPECT_EQ(readFile(other), old);
+    EXPECT_NE(log_.find("hard links"), std::string::npos) << log_;
+    EXPECT_FALSE(leftoversIn(dir_));
+    EXPECT_FALSE(leftoversIn(path("real")));
+}
+
+// Killed outright while it writes, a render leaves nothing: the file it
+// writes has no name until it is complete.
+TEST_F(RenderIo, ARenderKilledWhileWritingLeavesNothing) {
+    const std::uint32_t dataBytes = 20u * 60u * 44100u * 4u;  // sparse silence, slow to render
+    Bytes head = testwav::riffWave({testwav::chunk("fmt ", testwav::fmtContents(1, 2, 44100, 16))},
+                                   4 + 24 + 8 + std::int64_t(dataBytes));
+    testwav::putId(head, "data");
+    testwav::put32(head, dataBytes);
+    fs::create_directories(path("long"));
+    const std::string in = path("long/in.wav");
+    ASSERT_TRUE(testwav::writeFile(in, head));
+    fs::resize_file(in, head.size() + dataBytes);
+    fs::create_directories(path("killed"));
+    const std::string folder = path("killed");
+    const std::string out = folder + "/out.wav";
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(RENDER_BINARY, RENDER_BINARY, "--quiet", in.c_str(), out.c_str(), nullptr);
+        _exit(127);
+    }
+    // Wait until it writes into the folder (a descriptor of a file there).
+    bool writing = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!writing && std::chrono::steady_clock::now() < until) {
+        std::error_code error;
+        for (const auto& fd :
+             fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+            std::error_code e;
+            const std::string to = fs::read_symlink(fd.path(), e).string();
+            if (!e && to.rfind(folder + "/", 0) == 0) writing = true;
+        }
+        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(writing) << "the render never opened its output";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the render finished before it could be killed";
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 // --- input sources -------------------------------------------------------------------------
 
 TEST_F(RenderIo, ReadsStandardInputPipesAndFifos) {
@@ -223,6 +326,117 @@ TEST_F(RenderIo, ReadsStandardInputPipesAndFifos) {
         setenv("TMPDIR", kept.c_str(), 1);
     else
         unsetenv("TMPDIR");
+}
+
+// A stream is looked at before it is copied: what does not start as a WAV
+// file is refused at once, and a copy ends where the RIFF form ends. (The
+// file size limit keeps a renderer that copied blindly from filling TMPDIR.)
+TEST_F(RenderIo, AStreamIsCheckedBeforeItIsCopiedAndCopiedOnlyAsFarAsItsForm) {
+    const std::string spools = path("spools");
+    fs::create_directories(spools);
+    const std::string script = "ulimit -f 20000; export TMPDIR=\"$3\"; " + std::string(R"(
+        case "$4" in
+            zeros) cat /dev/zero | "$0" --quiet - "$2" ;;
+            wav-then-zeros) cat "$1" /dev/zero | "$0" --quiet - "$2" ;;
+            fifo-zeros) mkfifo "$3/z.fifo"; (cat /dev/zero > "$3/z.fifo" 2>/dev/null &)
+                        "$0" --quiet "$3/z.fifo" "$2"; rc=$?; rm -f "$3/z.fifo"; exit $rc ;;
+            empty) : | "$0" --quiet - "$2" ;;
+        esac)");
+    const struct {
+        const char* what;
+        int rc;
+        const char* says;
+    } cases[] = {
+        {"zeros", 1, "standard input ist keine WAVE-Datei"},
+        {"fifo-zeros", 1, "z.fifo ist keine WAVE-Datei"},
+        {"empty", 1, "ist keine WAVE-Datei"},
+        {"wav-then-zeros", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = path("out.wav");
+        fs::remove(out);
+        EXPECT_EQ(shell(script, {in_, out, spools, c.what}), c.rc) << log_;
+        if (c.says) {
+            EXPECT_NE(log_.find(c.says), std::string::npos) << log_;
+            EXPECT_FALSE(fs::exists(out));
+        } else {
+            EXPECT_EQ(readFile(out), expected_) << log_;
+        }
+        EXPECT_TRUE(fs::is_empty(spools));
+    }
+}
+
+// A standard input that is a file is read from where it stands, not from the
+// start of the file (whatever came before was someone else's).
+TEST_F(RenderIo, StandardInputThatIsAFileIsReadFromItsOffset) {
+    Bytes joined(100, 'x');
+    const Bytes wav = readFile(in_);
+    joined.insert(joined.end(), wav.begin(), wav.end());
+    ASSERT_TRUE(testwav::writeFile(path("joined.bin"), joined));
+    const std::string out = path("from-offset.wav");
+    EXPECT_EQ(
+        shell(R"({ dd bs=100 count=1 of=/dev/null status=none; "$0" --quiet - "$2"; } < "$1")",
+              {path("joined.bin"), out}),
+        0)
+        << log_;
+    EXPECT_EQ(readFile(out), expected_);
+}
+
+// Input cut short renders what is there, says how much was missing and ends
+// with its own exit status; a header that gives no length (as writers
+// streaming into a pipe leave it) is no announcement.
+TEST_F(RenderIo, TruncatedInputIsRenderedWithAWarningAndExitStatus3) {
+    const Bytes whole = readFile(in_);
+    ASSERT_EQ(whole.size(), 44u + 22050u * 4u);
+    ASSERT_TRUE(testwav::writeFile(path("cut.wav"), Bytes(whole.begin(), whole.begin() + 5000)));
+    Bytes unknown = whole;
+    for (int i = 0; i < 4; ++i) unknown[40 + i] = 0xFF;
+    ASSERT_TRUE(testwav::writeFile(path("unknown.wav"), unknown));
+    Bytes streamed = whole;  // 0x7FFFF000, the other placeholder in use
+    streamed[40] = 0x00;
+    streamed[41] = 0xF0;
+    streamed[42] = 0xFF;
+    streamed[43] = 0x7F;
+    ASSERT_TRUE(testwav::writeFile(path("streamed.wav"), streamed));
+    const std::string warning =
+        "ended after 1239 of the 22050 frames its header announces "
+        "(20811 missing)";
+    const struct {
+        const char* what;
+        std::string script;
+        std::string input;
+        int rc;
+        std::int64_t frames;
+        std::string says;
+    } cases[] = {
+        {"a cut file", R"("$0" --quiet "$1" "$2")", path("cut.wav"), 3, 1239, warning},
+        {"a cut pipe", R"(head -c 5000 "$1" | "$0" --quiet - "$2")", in_, 3, 1239,
+         "standard input " + warning},
+        {"no length given", R"("$0" --quiet "$1" "$2")", path("unknown.wav"), 0, 22050, ""},
+        {"a streaming placeholder", R"(cat "$1" | "$0" --quiet - "$2")", path("streamed.wav"), 0,
+         22050, ""},
+        {"whole", R"(cat "$1" | "$0" --quiet - "$2")", in_, 0, 22050, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = path("out.wav");
+        fs::remove(out);
+        EXPECT_EQ(shell(c.script, {c.input, out}), c.rc) << log_;
+        EXPECT_EQ(load(out).frames(), c.frames);
+        if (c.says.empty())
+            EXPECT_EQ(log_, "");
+        else
+            EXPECT_NE(log_.find(c.says), std::string::npos) << log_;
+    }
+    // The status is documented, and a program export still happens.
+    ASSERT_EQ(render({"--help"}), 0);
+    EXPECT_NE(log_.find("3  IN.wav ended before the frames its header announces"),
+              std::string::npos);
+    EXPECT_EQ(
+        render({"--quiet", path("cut.wav"), path("out.wav"), "--export-program", path("cut.prog")}),
+        3);
+    EXPECT_EQ(fs::file_size(path("cut.prog")), 1424u);
 }
 
 TEST_F(RenderIo, RefusesFoldersAndDevicesAsInputWithAMessage) {

@@ -3,7 +3,9 @@
 //   compressor-render [options] IN.wav OUT.wav
 //
 // Settings are applied in the order given (a preset, then --set on top, ...).
-// Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage.
+// Exit codes: 0 done, 1 a file could not be read or written, 2 bad usage,
+// 3 the input was shorter than its header says (rendered and written as far
+// as it went, with a warning).
 #include <signal.h>
 #include <strings.h>
 
@@ -49,8 +51,12 @@ void printHelp(const CEffectHost& host) {
         "Runs IN.wav through the five-band compressor and writes OUT.wav in the same\n"
         "format (8, 16, 24 or 32 bit PCM, mono or stereo, same rate), time-aligned with\n"
         "the input and exactly as long. OUT.wav appears only when it is complete.\n"
-        "IN may be - (standard input) or a pipe, which is read whole first; OUT may be\n"
-        "- (standard output), and a device or FIFO as OUT is written directly.\n"
+        "IN may be - (standard input) or a pipe, which is read whole first once it\n"
+        "starts as a WAV file (standard input that is a file is read from where it\n"
+        "stands); OUT may be - (standard output), and a device or FIFO as OUT is\n"
+        "written directly. An OUT.wav that is replaced keeps its mode and, where\n"
+        "permitted, its owner; a symbolic link as OUT.wav stays and its target is\n"
+        "replaced.\n"
         "\n"
         "Settings, applied in the order given (default: the compressor's initial program):\n"
         "  --preset NAME|1..4     a factory preset (see --list-presets)\n"
@@ -66,6 +72,13 @@ void printHelp(const CEffectHost& host) {
         "  --quiet                no progress bar (none is drawn unless stderr is a terminal)\n"
         "Information:\n"
         "  --list-presets, --help, --version\n"
+        "\n"
+        "Exit status:\n"
+        "  0  done\n"
+        "  1  a file could not be read or written; OUT.wav was left as it was\n"
+        "  2  bad usage\n"
+        "  3  IN.wav ended before the frames its header announces: what was there was\n"
+        "     rendered and written, and a warning says how many frames were missing\n"
         "\n"
         "Parameters:\n%s",
         describeParameters(host).c_str());
@@ -175,11 +188,15 @@ int main(int argc, char** argv) {
     if (const int rc = applyOptions(host, options)) return rc;
 
     removeOutputOnSignals();
+    int rendered = 0;
     if (render) {
         options.job.input = options.files[0];
         options.job.output = options.files[1];
-        if (const int rc = renderFile(host, options.job)) return rc;
+        rendered = renderFile(host, options.job);
+        if (rendered != 0 && rendered != kExitTruncatedInput) return rendered;
     }
-    if (!options.exportProgram.empty()) return exportProgram(host, options.exportProgram);
-    return 0;
+    if (!options.exportProgram.empty()) {
+        if (const int rc = exportProgram(host, options.exportProgram)) return rc;
+    }
+    return rendered;
 }

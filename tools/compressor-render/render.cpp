@@ -34,6 +34,8 @@ int writeFailure(const std::string& target, const audio::CWaveWriter& writer) {
     return fail("cannot write " + target + ": " + writer.error());
 }
 
+std::string describe(const std::string& input) { return input == "-" ? "standard input" : input; }
+
 // The output is written at the width the input is stored in.
 int containerBits(int bits) { return ((bits + 7) / 8) * 8; }
 
@@ -44,7 +46,7 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     CInputFile source;
     std::string error;
     if (!source.open(job.input, error)) return fail(error);
-    audio::CWaveFile in(source.path().c_str(), 16384);
+    audio::CWaveFile in(source.path().c_str(), 16384, source.origin());
     if (!in.isOpen()) return 1;  // the reader has shown why
     const int channels = in.getChannels();
     const double rate = in.getSampleRate();
@@ -108,5 +110,16 @@ int renderFile(CEffectHost& host, const RenderJob& job) {
     progress.finish();
     if (!writer.finish()) return writeFailure(job.output, writer);
     if (!output.commit(error)) return fail(error);
+    if (!output.notice().empty())
+        std::fprintf(stderr, "compressor-render: %s\n", output.notice().c_str());
+    const std::int64_t announced = in.getAnnouncedFrames();
+    if (announced > total) {
+        std::fprintf(stderr,
+                     "compressor-render: warning: %s ended after %lld of the %lld frames its "
+                     "header announces (%lld missing); rendered what was there\n",
+                     describe(job.input).c_str(), static_cast<long long>(total),
+                     static_cast<long long>(announced), static_cast<long long>(announced - total));
+        return kExitTruncatedInput;
+    }
     return 0;
 }

@@ -20,6 +20,12 @@ struct RenderJob {
 // Set from a signal handler to stop a render; the partial output is removed.
 extern std::atomic<bool> g_renderInterrupted;
 
-// Returns 0 on success; otherwise the error was reported (the reader's message
-// box text or a line on stderr) and nothing was written.
+// The exit status of a render whose input ended before the frames its header
+// announces: what was there is rendered and written, and a warning on
+// stderr says how many frames were missing.
+inline constexpr int kExitTruncatedInput = 3;
+
+// Returns 0 on success, kExitTruncatedInput for a complete render of a
+// truncated input; otherwise the error was reported (the reader's message box
+// text or a line on stderr) and nothing was written.
 int renderFile(CEffectHost& host, const RenderJob& job);
