@@ -34,10 +34,14 @@ void CPicture::forget() {
 }
 
 const platform::Surface* CPicture::bitmapAt(double scale) const {
-    if (scale != 1.0 && bitmap_)
-        if (const platform::Surface* drawn = platform::findBitmap(resourceId_ & 0xFFFF, scale))
-            return drawn;
-    return bitmap_;
+    if (scale == 1.0 || !bitmap_) return bitmap_;
+    if (scale != scaledFor_) {
+        // Resources live for the process: the lookup is kept.
+        const platform::Surface* drawn = platform::findBitmap(resourceId_ & 0xFFFF, scale);
+        scaled_ = drawn ? drawn : bitmap_;
+        scaledFor_ = scale;
+    }
+    return scaled_;
 }
 
 void CPicture::draw(CPainter& p, CBounds dest, CPos from) {

@@ -52,4 +52,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     int refCount_ = 1;
+    mutable const platform::Surface* scaled_ = nullptr;  // bitmapAt's last answer
+    mutable double scaledFor_ = 0.0;
 };

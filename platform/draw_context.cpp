@@ -630,10 +630,10 @@ void DrawContext::ellipseCoverage(Rect r, bool fill, bool outline, const ArcSwee
     const double penWidth = outline ? std::clamp(pen_.width, 1, 1 << 20) * scale_ : 0.0;
     const Pixel brushInk = toPixel(brush_.color);
     const Pixel penInk = toPixel(pen_.color);
-    const int row0 = std::max(d.top, deviceClip_.top),
-              row1 = std::min(d.bottom, deviceClip_.bottom);
-    const int col0 = std::max(d.left, deviceClip_.left);
-    const int col1 = std::min(d.right, deviceClip_.right);
+    Rect area = intersect(d, deviceClip_);
+    if (sweep) area = intersect(area, sweep->bounds(e.a, e.b));
+    const int row0 = area.top, row1 = area.bottom;
+    const int col0 = area.left, col1 = area.right;
     if (col0 >= col1) return;
     std::vector<float> brushCover, penCover;
     for (int y = row0; y < row1; ++y) {
@@ -684,6 +684,26 @@ void DrawContext::ellipseCoverage(Rect r, bool fill, bool outline, const ArcSwee
 void DrawContext::ellipse(Rect r) {
     if (!target_ || r.empty()) return;
     ellipseCoverage(r, brush_.style == BrushStyle::Solid, pen_.style != PenStyle::None, nullptr);
+}
+
+Rect DrawContext::ArcSweep::bounds(double a, double b) const {
+    // The ends of the arc and the axis points it passes, a pixel wider all
+    // round for the antialiased edge.
+    constexpr double kHalfPi = std::numbers::pi / 2.0;
+    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+    const auto take = [&](double angle) {
+        const double x = cx + a * std::cos(angle), y = cy - b * std::sin(angle);
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    };
+    take(start);
+    take(start + sweep);
+    for (int k = 0; k < 8; ++k) {
+        const double axis = k * kHalfPi;
+        if (axis > start && axis < start + sweep) take(axis);
+    }
+    const auto edge = [](double v) { return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9)); };
+    return Rect{edge(std::floor(x0) - 1.0), edge(std::floor(y0) - 1.0), edge(std::ceil(x1) + 2.0),
+                edge(std::ceil(y1) + 2.0)};
 }
 
 bool DrawContext::ArcSweep::holds(double x, double y) const {

@@ -220,6 +220,9 @@ private:
     struct ArcSweep {
         double cx = 0, cy = 0, start = 0, sweep = 0;
         bool holds(double x, double y) const;
+        // Device pixels that may belong to the arc of the ellipse with these
+        // semi-axes.
+        Rect bounds(double a, double b) const;
     };
     void ellipseCoverage(Rect r, bool fill, bool outline, const ArcSweep* sweep);
     void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
