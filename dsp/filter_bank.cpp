@@ -71,13 +71,18 @@ void CFilterBank::reset() {
 
 void CFilterBank::setBorder(Hertz requested, int border) {
     if (border < 1 || border >= m_bandCount) return;
-    float frequency = requested.value;
-    const float nyquist = static_cast<float>(m_sampleRate) * 0.5f;
-    if (!(frequency <= nyquist)) frequency = nyquist;  // also NaN
-    if (frequency < kLowestBorder) frequency = kLowestBorder;
+    const float frequency = borderFrequency(requested, m_sampleRate).value;
     m_upper[static_cast<std::size_t>(border - 1)] = frequency;
     m_lower[static_cast<std::size_t>(border)] = frequency;
     m_crossovers[static_cast<std::size_t>(border - 1)]->setFrequency(static_cast<int>(frequency));
+}
+
+Hertz CFilterBank::borderFrequency(Hertz requested, int sampleRate) {
+    float frequency = requested.value;
+    const float nyquist = static_cast<float>(sampleRate) * 0.5f;
+    if (!(frequency <= nyquist)) frequency = nyquist;  // also NaN
+    if (frequency < kLowestBorder) frequency = kLowestBorder;
+    return Hertz{frequency};
 }
 
 void CFilterBank::setSolo(int band) {

@@ -55,6 +55,9 @@ public:
     // Moves border k (1 .. N - 1), between band k - 1 and band k; the
     // frequency is kept within 20 Hz .. half the sample rate. Other k: nothing.
     void setBorder(Hertz frequency, int border);
+    // The frequency a border asked for lies at: within 20 Hz .. half the
+    // sample rate, half the rate for NaN. What editors show of a program.
+    static Hertz borderFrequency(Hertz requested, int sampleRate);
     // -1 (or any band outside 0 .. N - 1) switches solo off.
     void setSolo(int band);
     void sumBands(const float* const* const* bands, float* const* out, int frames) const;

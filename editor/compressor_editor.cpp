@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dsp/filter_bank.h"
+#include "dsp/units.h"
 #include "editor/displays/band_display.h"
 #include "editor/displays/curve_display.h"
 #include "editor/output_dial.h"
@@ -75,7 +77,14 @@ CCompressorEditor::~CCompressorEditor() {
 }
 
 void CCompressorEditor::gainText(float value, char* text) {
-    std::snprintf(text, CValueDisplay::kTextSize, "%.1f dB", double(value));
+    // Signed as it is rounded: a gain that reads 0.0 has no sign (not
+    // "-0.0" for -0.04), one that reads above it gets a "+".
+    char digits[CValueDisplay::kTextSize];
+    std::snprintf(digits, sizeof digits, "%.1f", double(value));
+    const char* magnitude = digits[0] == '-' ? digits + 1 : digits;
+    const bool zero = std::strspn(magnitude, "0.") == std::strlen(magnitude);
+    const char* sign = zero ? "" : digits[0] == '-' ? "-" : value > 0.0f ? "+" : "";
+    std::snprintf(text, CValueDisplay::kTextSize, "%s%s dB", sign, magnitude);
 }
 
 void CCompressorEditor::resetIdleClock() { gIdleRan = false; }
@@ -240,15 +249,25 @@ void CCompressorEditor::setActiveBandOnDisplays() {
     if (curveDisplay_) curveDisplay_->setActiveBand(band);
 }
 
+float CCompressorEditor::engineBorder(int k) const {
+    const float v = paramSet_->getValue(uint32_t(borderParam(k)));
+    if (!std::isfinite(v)) return v;  // the engine keeps its last border; so does the display
+    const dsp::Hertz asked = dsp::toHertz(dsp::Log2Hertz{v});
+    const dsp::Hertz taken = dsp::CFilterBank::borderFrequency(asked, int(sampleRate_));
+    return taken.value == asked.value ? v : dsp::toLog2Hertz(taken).value;
+}
+
+bool CCompressorEditor::borderDiffersFromEngine(int k) const {
+    return std::fabs(bandsDisplay_->getBorder(k) - engineBorder(k)) > kUnchanged;
+}
+
 void CCompressorEditor::applyProgramBorders() {
     if (!bandsDisplay_ || !paramSet_) return;
-    // All inner borders at once, clamped once: one at a time each would be
-    // clamped against its neighbour's old value.
+    // The display shows what the engine does with the program, and tells it
+    // nothing: a program keeps its sound until the user moves a border.
     float borders[kBorderCount];
-    for (int k = 0; k < kBorderCount; ++k)
-        borders[k] = paramSet_->getValue(uint32_t(borderParam(k + 1)));
-    const int inner = std::clamp(bandCount_ - 1, 0, kBorderCount);
-    if (inner > 0) bandsDisplay_->setBorders(borders, inner);
+    for (int k = 0; k < kBorderCount; ++k) borders[k] = engineBorder(k + 1);
+    bandsDisplay_->setProgramBorders(borders, kBorderCount);
 }
 
 void CCompressorEditor::setParameter(int32_t index, float value) {
@@ -283,6 +302,7 @@ void CCompressorEditor::setParameter(int32_t index, float value) {
         case kParamBands:
             bandCount_ = bandCountFrom(paramSet_->getValue(kParamBands), bandCount_);
             if (bandsDisplay_) bandsDisplay_->setBandCount(bandCount_, false);
+            if (!ownChange_) applyProgramBorders();  // a new count shows other borders
             if (curveDisplay_) curveDisplay_->setBandCount(bandCount_);
             setActiveBandOnDisplays();
             break;
@@ -332,8 +352,10 @@ void CCompressorEditor::sampleRateChanged(float rate) {
     if (!saneRate(rate)) return;
     sampleRate_ = rate;
     if (bandsDisplay_) {
+        // The engine takes the program's borders afresh at the new rate; the
+        // display follows it and writes nothing back.
         bandsDisplay_->setSampleRate(int(rate));
-        pushAllBands();
+        applyProgramBorders();
     }
 }
 
@@ -400,10 +422,8 @@ void CCompressorEditor::pushAllBands() {
             effect_->setParameterAndReport(int32_t(index), paramSet_->normalize(index, gain));
     }
     for (int k = 1; k < count && k <= 4; ++k) {
-        const float border = bandsDisplay_->getBorder(k);
-        const uint32_t index = uint32_t(borderParam(k));
-        if (std::fabs(border - paramSet_->getValue(index)) > kUnchanged)
-            effect_->setParameter(int32_t(index), border);
+        if (borderDiffersFromEngine(k))
+            effect_->setParameter(borderParam(k), bandsDisplay_->getBorder(k));
     }
 }
 
@@ -446,14 +466,16 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
         }
     } else if (code & CBandDisplay::kBorderMoved) {
         const int k = code & 15;
-        pullBackTopBorder();
-        if (k >= 1 && k <= 4) effect_->setParameter(borderParam(k), bandsDisplay_->getBorder(k));
-        // The pull-back may have moved the top border rather than this one.
-        const int top = bandsDisplay_->bandCount() - 1;
-        if (top >= 1 && top <= 4 && top != k &&
-            std::fabs(bandsDisplay_->getBorder(top) -
-                      paramSet_->getValue(uint32_t(borderParam(top)))) > kUnchanged)
-            effect_->setParameter(borderParam(top), bandsDisplay_->getBorder(top));
+        // A press that moved nothing (an outer border, a program's border
+        // only grabbed) leaves the program as it is.
+        if (k >= 1 && k <= 4 && borderDiffersFromEngine(k)) {
+            pullBackTopBorder();
+            effect_->setParameter(borderParam(k), bandsDisplay_->getBorder(k));
+            // The pull-back may have moved the top border rather than this one.
+            const int top = bandsDisplay_->bandCount() - 1;
+            if (top >= 1 && top <= 4 && top != k && borderDiffersFromEngine(top))
+                effect_->setParameter(borderParam(top), bandsDisplay_->getBorder(top));
+        }
     }
     if (code &
         (CBandDisplay::kCountChanged | CBandDisplay::kBandClicked | CBandDisplay::kGainChanged)) {

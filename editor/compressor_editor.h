@@ -75,7 +75,7 @@ public:
     int bandCount() const { return bandCount_; }
     bool isOpen() const { return opened_; }
 
-    // "%.1f dB" of the Gain value in dB.
+    // The Gain value in dB with one decimal: "+1.5 dB", "0.0 dB", "-3.0 dB".
     static void gainText(float value, char* text);
     // Lets the next idle pass run at once (tests; the interval is process-wide).
     static void resetIdleClock();
@@ -86,6 +86,8 @@ private:
     void pushAllBands();
     void pullBackTopBorder();
     void applyProgramBorders();
+    float engineBorder(int k) const;  // Border k of the program where the engine puts it
+    bool borderDiffersFromEngine(int k) const;
     void setActiveBandOnDisplays();
     int displayActiveBand() const;
 

@@ -208,8 +208,8 @@ platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_
     if (panel) {
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
-            case platform::kMsgLeftButtonDown:
-            case platform::kMsgRightButtonDown: panel->onButtonDown(lparam); break;
+            // Only the left button edits; the others go to the default procedure.
+            case platform::kMsgLeftButtonDown: panel->onButtonDown(lparam); break;
             case platform::kMsgDestroy: panel->onDestroy(); break;
             case platform::kMsgMouseWheel:
                 if (panel->onMouseWheel(wparam, lparam)) return 0;

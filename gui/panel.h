@@ -2,8 +2,9 @@
 //
 // The panel turns window messages into widget calls: a paint draws the
 // background picture and every widget (a modal widget once more on top); a
-// button press goes to the last added widget whose bounds contain it (edges
-// inclusive), or only to the modal widget while one is set; the editor's
+// left button press goes to the last added widget whose bounds contain it
+// (edges inclusive), or only to the modal widget while one is set (the other
+// buttons edit nothing); the editor's
 // idle time runs an update pass, but never before the first full paint. The
 // panel owns its widgets and holds one reference on its background picture.
 #pragma once

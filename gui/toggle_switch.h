@@ -2,8 +2,8 @@
 // holds the off image above the on image, each of the widget's size.
 //
 // Any non-zero value shows the on image; a click sets 1.0 when the value
-// truncated to an integer is 0, else 0.0. Left and right button alike; the
-// switch does not follow the mouse.
+// truncated to an integer is 0, else 0.0 (the panel passes only the left
+// button). The switch does not follow the mouse.
 #pragma once
 
 #include "gui/param_widget.h"

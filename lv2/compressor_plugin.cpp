@@ -1,7 +1,8 @@
 // compressor_plugin.cpp
 //   1. creation, ports, activation
 //   2. run: controls, FIFO
-//   3. state and worker
+//   3. curve messages
+//   4. state and worker
 #include "lv2/compressor_plugin.h"
 
 #include <lv2/atom/atom.h>
@@ -24,11 +25,16 @@ constexpr double kMaxRate = 384000.0;
 // How long a switch of the enabled port takes to cross over.
 constexpr double kBypassFadeSeconds = 0.010;
 
-// A worker message: one parameter in the effect's unit.
+// Worker messages: one parameter in the effect's unit, or the band curves
+// (told apart by their sizes).
 struct ParameterMessage {
     std::int32_t parameter;
     float value;
 };
+struct CurvesMessage {
+    unsigned char curves[dsp::kCurveBlobSize];
+};
+static_assert(sizeof(CurvesMessage) != sizeof(ParameterMessage));
 
 }  // namespace
 
@@ -44,6 +50,9 @@ std::unique_ptr<CCompressorPlugin> CCompressorPlugin::create(double sampleRate,
     if (auto* map = static_cast<const LV2_URID_Map*>(lv2feature::find(features, LV2_URID__map))) {
         plugin->programKey_ = map->map(map->handle, kProgramStateKey);
         plugin->chunkType_ = map->map(map->handle, LV2_ATOM__Chunk);
+        plugin->uris_.map(*map);
+        lv2_atom_forge_init(&plugin->forge_, const_cast<LV2_URID_Map*>(map));
+        plugin->messagesMapped_ = true;
     }
     plugin->schedule_ = static_cast<LV2_Worker_Schedule*>(
         const_cast<void*>(lv2feature::find(features, LV2_WORKER__schedule)));
@@ -56,6 +65,7 @@ std::unique_ptr<CCompressorPlugin> CCompressorPlugin::create(double sampleRate,
     plugin->applied_.assign(plugin->controls_.size(), 0.0f);
     if (!plugin->prepare(sampleRate)) return nullptr;
     plugin->takeAppliedFromEffect();
+    plugin->takeCurvesFromEffect();
     return plugin;
 }
 
@@ -85,18 +95,23 @@ bool CCompressorPlugin::prepare(double sampleRate) {
 
 void CCompressorPlugin::connectPort(std::uint32_t port, void* data) {
     const std::uint32_t controls = std::uint32_t(controls_.size());
+    const lv2port::PortLayout layout = lv2port::portLayout(controls);
     if (port == lv2port::kInputLeft || port == lv2port::kInputRight)
         audioIn_[port - lv2port::kInputLeft] = static_cast<const float*>(data);
     else if (port == lv2port::kOutputLeft || port == lv2port::kOutputRight)
         audioOut_[port - lv2port::kOutputLeft] = static_cast<float*>(data);
     else if (port >= lv2port::kFirstControl && port < lv2port::kFirstControl + controls)
         controlPorts_[port - lv2port::kFirstControl] = static_cast<const float*>(data);
-    else if (port == lv2port::kFirstControl + controls)
+    else if (port == layout.meter)
         meterPort_ = static_cast<float*>(data);
-    else if (port == lv2port::latencyPortIndex(controls))
+    else if (port == layout.latency)
         latencyPort_ = static_cast<float*>(data);
-    else if (port == lv2port::enabledPortIndex(controls))
+    else if (port == layout.enabled)
         enabledPort_ = static_cast<const float*>(data);
+    else if (port == layout.messagesIn)
+        messagesIn_ = static_cast<const LV2_Atom_Sequence*>(data);
+    else if (port == layout.messagesOut)
+        messagesOut_ = static_cast<LV2_Atom_Sequence*>(data);
 }
 
 // A fresh start: the effect is set up anew (clean filters and delays), the
@@ -166,6 +181,7 @@ void CCompressorPlugin::mixBypass(std::uint32_t done, std::uint32_t span) {
 
 void CCompressorPlugin::run(std::uint32_t frames) {
     applyControls();
+    readMessages();
     wetTarget_ = enabledTarget();
     if (latencyPort_) *latencyPort_ = float(latency_);
 
@@ -193,9 +209,72 @@ void CCompressorPlugin::run(std::uint32_t frames) {
         }
     }
     if (meterPort_) *meterPort_ = std::clamp(meterValue_, meter_.minimum, meter_.maximum);
+    writeMessages();
 }
 
-// --- 3. state and worker -----------------------------------------------------
+// --- 3. curve messages -------------------------------------------------------
+
+void CCompressorPlugin::readMessages() {
+    if (!messagesIn_ || !messagesMapped_) return;
+    // The host gave the sequence; its events are checked against its size.
+    const std::uint32_t total = messagesIn_->atom.size;
+    if (total < sizeof(LV2_Atom_Sequence_Body)) return;
+    const auto* body = reinterpret_cast<const std::uint8_t*>(&messagesIn_->body);
+    std::uint32_t offset = sizeof(LV2_Atom_Sequence_Body);
+    while (offset + sizeof(LV2_Atom_Event) <= total) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + offset);
+        const std::uint32_t available = total - offset - std::uint32_t(sizeof(event->time));
+        const void* curves = nullptr;
+        switch (readCurveMessage(uris_, &event->body, available, &curves)) {
+            case CurveMessage::Get: curvesToSend_ = true; break;
+            case CurveMessage::Set: {
+                CurvesMessage message;
+                std::memcpy(message.curves, curves, sizeof message.curves);
+                if (schedule_ && schedule_->schedule_work(schedule_->handle, sizeof message,
+                                                          &message) == LV2_WORKER_SUCCESS)
+                    break;
+                // No worker: written here (the set's writer lock, never held long).
+                host_.writeCurves(message.curves);
+                takeCurvesFromEffect();
+                break;
+            }
+            case CurveMessage::Other: break;
+        }
+        if (event->body.size > total - offset - sizeof(LV2_Atom_Event)) break;
+        offset += (std::uint32_t(sizeof(LV2_Atom_Event)) + event->body.size + 7u) & ~7u;
+    }
+}
+
+// Every run leaves a well-formed sequence on the output, empty when there is
+// nothing to tell; curves that do not fit wait for the next run.
+void CCompressorPlugin::writeMessages() {
+    if (!messagesOut_) return;
+    const std::uint32_t capacity = messagesOut_->atom.size;
+    if (!messagesMapped_ || capacity < sizeof(LV2_Atom_Sequence_Body)) {
+        if (capacity >= sizeof(LV2_Atom_Sequence_Body))
+            messagesOut_->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        return;
+    }
+    lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(messagesOut_),
+                              sizeof(LV2_Atom) + capacity);
+    LV2_Atom_Forge_Frame sequence;
+    if (!lv2_atom_forge_sequence_head(&forge_, &sequence, 0)) return;
+    // A forge that runs out of room leaves a half-written event behind, so
+    // the room is checked first: the event is its time, the object's header
+    // and the two properties (the chunk with its header).
+    constexpr std::uint32_t kCurvesEventSize = 8 + 16 + 24 + 16 + dsp::kCurveBlobSize + 8;
+    if (curvesToSend_ && sizeof(LV2_Atom) + capacity - forge_.offset >= kCurvesEventSize &&
+        lv2_atom_forge_frame_time(&forge_, 0) && forgeCurvesSet(forge_, uris_, curvesOut_))
+        curvesToSend_ = false;
+    lv2_atom_forge_pop(&forge_, &sequence);
+}
+
+// What the effect holds now becomes what the UI is told next.
+void CCompressorPlugin::takeCurvesFromEffect() {
+    if (host_.readCurves(curvesOut_)) curvesToSend_ = true;
+}
+
+// --- 4. state and worker -----------------------------------------------------
 
 LV2_State_Status CCompressorPlugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
     if (!programKey_ || !chunkType_) return LV2_STATE_ERR_NO_FEATURE;
@@ -220,14 +299,34 @@ LV2_State_Status CCompressorPlugin::restore(LV2_State_Retrieve_Function retrieve
         return LV2_STATE_ERR_UNKNOWN;
     if (!host_.loadProgram(data, std::int32_t(size))) return LV2_STATE_ERR_UNKNOWN;
     takeAppliedFromEffect();
+    takeCurvesFromEffect();
     return LV2_STATE_SUCCESS;
 }
 
-LV2_Worker_Status CCompressorPlugin::work(std::uint32_t size, const void* data) {
+LV2_Worker_Status CCompressorPlugin::work(LV2_Worker_Respond_Function respond,
+                                          LV2_Worker_Respond_Handle handle, std::uint32_t size,
+                                          const void* data) {
+    if (data && size == sizeof(CurvesMessage)) {
+        // Written here, off the audio thread; the repaired curves go back to
+        // run() as the response, to be told to the UI.
+        CurvesMessage message;
+        std::memcpy(&message, data, sizeof message);
+        if (!host_.writeCurves(message.curves)) return LV2_WORKER_ERR_UNKNOWN;
+        host_.readCurves(message.curves);
+        if (respond) respond(handle, sizeof message, &message);
+        return LV2_WORKER_SUCCESS;
+    }
     if (!data || size != sizeof(ParameterMessage)) return LV2_WORKER_ERR_UNKNOWN;
     ParameterMessage message;
     std::memcpy(&message, data, sizeof message);
     host_.setParameterValue(message.parameter, message.value);
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status CCompressorPlugin::workResponse(std::uint32_t size, const void* data) {
+    if (!data || size != sizeof(CurvesMessage)) return LV2_WORKER_SUCCESS;
+    std::memcpy(curvesOut_, data, sizeof curvesOut_);
+    curvesToSend_ = true;
     return LV2_WORKER_SUCCESS;
 }
 

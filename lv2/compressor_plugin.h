@@ -8,14 +8,22 @@
 //     passed on only when they changed; a new band count is built by the
 //     host's worker when it offers one (the effect allocates for it);
 //   - state: the current program as the effect's own program chunk;
+//   - the band curves on the message ports (curve_messages.h): a patch:Set
+//     from the UI goes to the host's worker, which writes the curves into
+//     the effect and hands the repaired curves back; the plugin keeps the
+//     curves it last told of in curvesOut_ and sends them as a patch:Set
+//     when the UI asks (patch:Get) and whenever they changed (a message, a
+//     restored state or preset).
 //   - bypass (the enabled port off): the input delayed by the reported
 //     latency, as the demo's Bypass plays it, so the sound does not jump in
 //     time; a switch either way crossfades over 10 ms, and the effect keeps
 //     running meanwhile, ready to come back.
 // run() allocates nothing, takes no lock and does no I/O (apart from a band
-// count change without a worker, see above).
+// count change or a curve message without a worker, see above).
 #pragma once
 
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -25,7 +33,9 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/band_curve_record.h"
 #include "lv2/control_ports.h"
+#include "lv2/curve_messages.h"
 #include "lv2/plugin_uris.h"
 #include "tools/compressor-render/effect_host.h"
 
@@ -41,7 +51,9 @@ public:
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
-    LV2_Worker_Status work(std::uint32_t size, const void* data);
+    LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
+                           std::uint32_t size, const void* data);
+    LV2_Worker_Status workResponse(std::uint32_t size, const void* data);
 
     std::int32_t latency() const { return latency_; }
 
@@ -50,6 +62,9 @@ private:
     bool prepare(double sampleRate);
     void applyControls();
     void takeAppliedFromEffect();
+    void readMessages();
+    void writeMessages();
+    void takeCurvesFromEffect();
     float enabledTarget() const;
     void mixBypass(std::uint32_t done, std::uint32_t span);
 
@@ -65,6 +80,8 @@ private:
     float* meterPort_ = nullptr;
     float* latencyPort_ = nullptr;
     const float* enabledPort_ = nullptr;
+    const LV2_Atom_Sequence* messagesIn_ = nullptr;
+    LV2_Atom_Sequence* messagesOut_ = nullptr;
 
     // FIFO: the host's frames go into blockIn_ at position_ while the
     // previous block's result leaves blockOut_ from the same position.
@@ -89,4 +106,11 @@ private:
     LV2_URID programKey_ = 0;
     LV2_URID chunkType_ = 0;
     LV2_Worker_Schedule* schedule_ = nullptr;
+
+    // The curve messages (no messages without the URID map).
+    bool messagesMapped_ = false;
+    CurveMessageUris uris_;
+    LV2_Atom_Forge forge_{};
+    unsigned char curvesOut_[dsp::kCurveBlobSize] = {};
+    bool curvesToSend_ = false;
 };

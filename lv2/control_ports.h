@@ -3,8 +3,10 @@
 //
 // Port order: four audio ports (in L, in R, out L, out R), one control input
 // per number parameter of the effect, the meter as a control output, the
-// latency output, the enabled input (the host's bypass switch). Ports that
-// come later are appended after these; no index ever moves.
+// latency output, the enabled input (the host's bypass switch), then the
+// message ports: an atom input the UI talks to and an atom output the plugin
+// answers on. Ports that come later are appended after these; no index ever
+// moves.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,8 @@ inline constexpr std::uint32_t kOutputRight = 3;
 inline constexpr std::uint32_t kFirstControl = 4;
 inline constexpr const char* kLatencySymbol = "latency";
 inline constexpr const char* kEnabledSymbol = "enabled";
+inline constexpr const char* kMessagesInSymbol = "control";
+inline constexpr const char* kMessagesOutSymbol = "notify";
 
 // The fixed ports after the controls and the meter, given the number of
 // control inputs.
@@ -48,6 +52,15 @@ constexpr std::uint32_t latencyPortIndex(std::size_t controlInputs) {
 }
 constexpr std::uint32_t enabledPortIndex(std::size_t controlInputs) {
     return latencyPortIndex(controlInputs) + 1;
+}
+
+// All of them at once (the meter not counted among the control inputs).
+struct PortLayout {
+    std::uint32_t meter, latency, enabled, messagesIn, messagesOut, count;
+};
+constexpr PortLayout portLayout(std::size_t controlInputs) {
+    const std::uint32_t enabled = enabledPortIndex(controlInputs);
+    return {enabled - 2, enabled - 1, enabled, enabled + 1, enabled + 2, enabled + 3};
 }
 
 // The control inputs in port order, then the meter: names, units, ranges,

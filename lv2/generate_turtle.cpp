@@ -1,7 +1,7 @@
-// compressor-lv2-turtle OUT_DIR BINARY: writes the bundle's manifest.ttl,
-// compressor.ttl (plugin and ports) and presets.ttl (the factory presets)
-// into OUT_DIR. Run at build time: ports, ranges, defaults, texts and
-// presets come from the effect itself, so the description cannot drift.
+// compressor-lv2-turtle OUT_DIR BINARY [UI_BINARY]: writes the bundle's
+// manifest.ttl, compressor.ttl (plugin, ports, and the UI when there is one)
+// and presets.ttl (the factory presets) into OUT_DIR. Run at build time: ports, ranges, defaults,
+// texts and presets come from the effect itself, so the description cannot drift.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -34,12 +34,16 @@ const char* const kPrefixes =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n"
@@ -125,7 +129,33 @@ void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port
     out << "\n";
 }
 
-std::string pluginTurtle(const std::vector<ControlPort>& ports) {
+// The message ports: patch messages about the curves, in and out; room for a
+// curve record and its message around it. Optional: a host without a UI
+// (lv2apply, say) leaves them unconnected.
+void messagePort(std::ostream& out, std::uint32_t index, bool input) {
+    out << "\t\ta atom:AtomPort , " << (input ? "lv2:InputPort" : "lv2:OutputPort")
+        << " ;\n\t\tlv2:index " << index << " ;\n\t\tlv2:symbol \""
+        << (input ? lv2port::kMessagesInSymbol : lv2port::kMessagesOutSymbol)
+        << "\" ;\n\t\tlv2:name \"" << (input ? "Messages in" : "Messages out")
+        << "\" ;\n\t\tatom:bufferType atom:Sequence ;\n\t\tatom:supports patch:Message ;\n"
+        << "\t\tlv2:designation lv2:control ;\n\t\trsz:minimumSize 4096 ;\n"
+        << "\t\tlv2:portProperty lv2:connectionOptional\n";
+}
+
+std::string uiTurtle() {
+    std::ostringstream out;
+    out << "<" << kCompressorUiUri << ">\n\ta ui:X11UI ;\n"
+        << "\tlv2:requiredFeature ui:idleInterface , ui:parent , urid:map ;\n"
+        << "\tlv2:optionalFeature ui:resize , ui:touch , opts:options ;\n"
+        << "\topts:supportedOption <http://lv2plug.in/ns/ext/parameters#sampleRate> ;\n"
+        << "\tlv2:extensionData ui:idleInterface ;\n"
+        << "\tui:portNotification [\n\t\tui:plugin <" << kCompressorPluginUri
+        << "> ;\n\t\tlv2:symbol \"" << lv2port::kMessagesOutSymbol
+        << "\" ;\n\t\tui:notifyType atom:Object\n\t] .\n";
+    return out.str();
+}
+
+std::string pluginTurtle(const std::vector<ControlPort>& ports, bool withUi) {
     std::ostringstream out;
     out << kPrefixes << "<" << kCompressorPluginUri << ">\n"
         << "\ta lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
@@ -141,7 +171,10 @@ std::string pluginTurtle(const std::vector<ControlPort>& ports) {
         << "\tlv2:extensionData state:interface , work:interface ;\n"
         << "\tpg:mainInput " << pluginPart("in") << " ;\n"
         << "\tpg:mainOutput " << pluginPart("out") << " ;\n"
-        << "\tlv2:port [\n";
+        << "\tpatch:writable <" << kCurvesPropertyUri << "> ;\n"
+        << "\tpatch:readable <" << kCurvesPropertyUri << "> ;\n";
+    if (withUi) out << "\tui:ui <" << kCompressorUiUri << "> ;\n";
+    out << "\tlv2:port [\n";
     audioPort(out, lv2port::kInputLeft, true, "in_l", "In left", true);
     out << "\t] , [\n";
     audioPort(out, lv2port::kInputRight, true, "in_r", "In right", false);
@@ -172,7 +205,12 @@ std::string pluginTurtle(const std::vector<ControlPort>& ports) {
         << "\t\tlv2:name \"Enabled\" ;\n\t\tlv2:designation lv2:enabled ;\n"
         << "\t\tlv2:default 1 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n"
         << "\t\tlv2:portProperty lv2:toggled\n"
-        << "\t] .\n\n"
+        << "\t] , [\n";
+    const lv2port::PortLayout layout = lv2port::portLayout(controlInputs);
+    messagePort(out, layout.messagesIn, true);
+    out << "\t] , [\n";
+    messagePort(out, layout.messagesOut, false);
+    out << "\t] .\n\n"
         << pluginPart("in") << "\n\ta pg:InputGroup , pg:StereoGroup ;\n"
         << "\tlv2:symbol \"in\" ;\n\trdfs:label \"Input\" .\n\n"
         << pluginPart("out") << "\n\ta pg:OutputGroup , pg:StereoGroup ;\n"
@@ -184,7 +222,12 @@ std::string pluginTurtle(const std::vector<ControlPort>& ports) {
         << "<" << kProgramStateKey << ">\n\ta rdf:Property ;\n\trdfs:label \"program\" ;\n"
         << "\trdfs:comment \"The current program as the effect's program chunk: 1360 bytes of "
            "settings and band curves, and the 64-byte program name.\" ;\n"
+        << "\trdfs:range atom:Chunk .\n\n"
+        << "<" << kCurvesPropertyUri << ">\n\ta lv2:Parameter ;\n\trdfs:label \"curves\" ;\n"
+        << "\trdfs:comment \"The five band curves: 1300 bytes, five 260-byte curve records, band 1 "
+           "first.\" ;\n"
         << "\trdfs:range atom:Chunk .\n";
+    if (withUi) out << "\n" << uiTurtle();
     return out.str();
 }
 
@@ -214,10 +257,13 @@ std::string presetsTurtle(CEffectHost& host, const std::vector<ControlPort>& por
     return out.str();
 }
 
-std::string manifestTurtle(const std::string& binary) {
+std::string manifestTurtle(const std::string& binary, const std::string& uiBinary) {
     std::ostringstream out;
     out << kPrefixes << "<" << kCompressorPluginUri << ">\n\ta lv2:Plugin ;\n\tlv2:binary <"
         << binary << "> ;\n\trdfs:seeAlso <compressor.ttl> .\n";
+    if (!uiBinary.empty())
+        out << "\n<" << kCompressorUiUri << ">\n\ta ui:X11UI ;\n\tui:binary <" << uiBinary
+            << "> ;\n\trdfs:seeAlso <compressor.ttl> .\n";
     for (int n = 1; n <= kFactoryPresetCount; ++n)
         out << "\n<" << presetUri(n) << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <"
             << kCompressorPluginUri << "> ;\n\trdfs:seeAlso <presets.ttl> .\n";
@@ -235,8 +281,8 @@ bool writeFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: compressor-lv2-turtle OUT_DIR BINARY\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: compressor-lv2-turtle OUT_DIR BINARY [UI_BINARY]\n");
         return 2;
     }
     CEffectHost host;
@@ -246,8 +292,9 @@ int main(int argc, char** argv) {
     }
     const std::vector<ControlPort> ports = lv2port::readControlPorts();
     const std::string dir = argv[1];
-    const bool ok = writeFile(dir + "/manifest.ttl", manifestTurtle(argv[2])) &&
-                    writeFile(dir + "/compressor.ttl", pluginTurtle(ports)) &&
+    const std::string uiBinary = argc == 4 ? argv[3] : "";
+    const bool ok = writeFile(dir + "/manifest.ttl", manifestTurtle(argv[2], uiBinary)) &&
+                    writeFile(dir + "/compressor.ttl", pluginTurtle(ports, !uiBinary.empty())) &&
                     writeFile(dir + "/presets.ttl", presetsTurtle(host, ports));
     return ok ? 0 : 1;
 }

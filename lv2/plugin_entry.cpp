@@ -61,16 +61,22 @@ LV2_State_Status restore(LV2_Handle instance, LV2_State_Retrieve_Function retrie
     }
 }
 
-LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function, LV2_Worker_Respond_Handle,
-                       uint32_t size, const void* data) {
+LV2_Worker_Status work(LV2_Handle instance, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle handle, uint32_t size, const void* data) {
     try {
-        return plugin(instance)->work(size, data);
+        return plugin(instance)->work(respond, handle, size, data);
     } catch (...) {
         return LV2_WORKER_ERR_UNKNOWN;
     }
 }
 
-LV2_Worker_Status workResponse(LV2_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
+LV2_Worker_Status workResponse(LV2_Handle instance, uint32_t size, const void* data) {
+    try {
+        return plugin(instance)->workResponse(size, data);
+    } catch (...) {
+        return LV2_WORKER_ERR_UNKNOWN;
+    }
+}
 
 const LV2_State_Interface kState = {save, restore};
 const LV2_Worker_Interface kWorker = {work, workResponse, nullptr};

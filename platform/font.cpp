@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -21,6 +22,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<bool> g_fontconfigBelongsToTheProcess{false};
 
 // ---- face names ---------------------------------------------------------------------------------
 
@@ -266,7 +269,7 @@ private:
             std::lock_guard<std::mutex> lock(library.mutex_);
             library.fontconfigFinished_ = true;
             library.fontconfigReady_ = false;
-            FcFini();
+            if (!g_fontconfigBelongsToTheProcess.load()) FcFini();
         });
         return true;
     }
@@ -355,5 +358,7 @@ char32_t decodeTextChar(std::string_view text, std::size_t& pos) {
         return kCp1252High[lead - 0x80u];
     return lead;
 }
+
+void leaveFontconfigToTheProcess() { g_fontconfigBelongsToTheProcess.store(true); }
 
 }  // namespace platform

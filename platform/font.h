@@ -94,6 +94,11 @@ private:
 // well formed, code page 1252 for any other byte.
 char32_t decodeTextChar(std::string_view text, std::size_t& pos);
 
+// Fontconfig is process-wide: a program of ours hands its configuration back
+// at exit, but inside another program (a plugin UI in its host) the host's
+// toolkit still uses it then. Called there, before the first font.
+void leaveFontconfigToTheProcess();
+
 template <typename Fn>
 void Font::forEachGlyph(std::string_view text, Fn&& fn) const {
     lock();

@@ -32,8 +32,13 @@ constexpr float kWheelGainStep = 0.5f;         // dB a notch
 constexpr float kWheelFineGainStep = 0.1f;
 constexpr int kWheelNotch = 120;
 
-constexpr CPos kGainShape[4] = {{-4, 0}, {0, 6}, {4, 0}, {0, -6}};
-constexpr CPos kBorderShape[4] = {{-6, 0}, {0, 4}, {6, 0}, {0, -4}};
+// Half the width and half the height of the rhomb-shaped handles.
+constexpr CPos kGainShape{4, 6};
+constexpr CPos kBorderShape{6, 4};
+
+// Gain rows keep this many pixels from the plot's frame, so a tab at either
+// end of the range stands clear of it.
+constexpr int kGainInset = 3;
 
 CPos clampInto(CPos p, const CBounds& b) {
     return CPos(std::clamp(p.x, b.left, b.right), std::clamp(p.y, b.top, b.bottom));
@@ -82,7 +87,7 @@ CBandDisplay::CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int
     yAxis_->setOrientation(CDisplayAxis::kVerticalRight);
     // The gain axis runs over exactly the rows the gain scale uses, so a
     // handle at a tick's gain sits on that tick's grid line.
-    yAxis_->layout(plotBounds_.top, plotBounds_.bottom);
+    yAxis_->layout(plotBounds_.top + kGainInset, plotBounds_.bottom - kGainInset);
     yAxis_->setBackgroundColour(kBlack);
     yAxis_->setLabelMinorTicks(false);
     yAxis_->setUnit("dB");
@@ -90,7 +95,11 @@ CBandDisplay::CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int
 
     grid_ = new CDisplayGrid(plotBounds_, xAxis_->majorCount(), yAxis_->majorCount(),
                              xAxis_->majorPositions(), yAxis_->majorPositions(), gridColour_);
-    readout_ = new CValueReadout(plotBounds_, 40, 10, 1, readoutColour_, kBlack);
+    // Bold: at this size a regular face's strokes fall between pixels and
+    // the coloured text reads dim and soft against its frame ("12.35 kHz"
+    // needs the width).
+    readout_ = new CValueReadout(plotBounds_, 50, 10, 1, readoutColour_, kBlack);
+    readout_->setFont(kFontBold, 9);
     resetLayout();
 }
 
@@ -105,8 +114,8 @@ CBandDisplay::~CBandDisplay() {
 }
 
 void CBandDisplay::rebuildScales() {
-    yScale_->setRange(minGain_, maxGain_, static_cast<float>(plotBounds_.bottom - 1),
-                      static_cast<float>(plotBounds_.top));
+    yScale_->setRange(minGain_, maxGain_, static_cast<float>(plotBounds_.bottom - kGainInset - 1),
+                      static_cast<float>(plotBounds_.top + kGainInset));
     xScale_->setRange(std::log2(minFrequency_), std::log2(maxFrequency_),
                       static_cast<float>(plotBounds_.left),
                       static_cast<float>(plotBounds_.right - 1));
@@ -164,10 +173,13 @@ void CBandDisplay::setBandCount(int count, bool reset) {
     if (reset) {
         resetLayout();
     } else {
-        // The borders of a count from a program: clamp the new layout once.
-        float inner[kMaxBandLimit + 1];
-        for (int b = 1; b <= count; ++b) inner[b - 1] = borders_[b];
-        setBorders(inner, count);
+        // A count from a program: the borders stay as they are (the program's
+        // own follow); only pinned outer ones move to the new ends.
+        if (pinOuterBorders_) {
+            borders_[0] = std::log2(minFrequency_);
+            borders_[bandCount_] = std::log2(maxFrequency_);
+        }
+        recompute();
     }
     dirty_ = 1;
 }
@@ -248,6 +260,19 @@ void CBandDisplay::setBorders(const float* values, int count) {
     recompute();
 }
 
+void CBandDisplay::setProgramBorders(const float* values, int count) {
+    if (!values) return;
+    count = std::min(count, maxBands_);
+    for (int b = 1; b <= count; ++b) {
+        if (std::isfinite(values[b - 1])) borders_[b] = values[b - 1];
+    }
+    if (pinOuterBorders_) {
+        borders_[0] = std::log2(minFrequency_);
+        borders_[bandCount_] = std::log2(maxFrequency_);
+    }
+    recompute();
+}
+
 void CBandDisplay::setBorderFrequency(int b, float hz) {
     if (!(hz > 0.0f)) return;
     setBorder(b, dsp::toLog2Hertz(dsp::Hertz{hz}).value);
@@ -289,12 +314,67 @@ void CBandDisplay::recompute() {
         borderHandles_[b] = clampInto(CPos(px, plotBounds_.bottom), plotBounds_);
         hitBoxes_[bandCount_ + b] = boxAround(borderHandles_[b]);
     }
+    // A band reaches from the highest border below it to the highest border
+    // at its top: with borders out of order (a program's), the engine's band
+    // between them is empty, and so is its tab.
+    int reach = borderHandles_[0].x;
     for (int g = 0; g < bandCount_; ++g) {
-        const int x = borderHandles_[g].x + (borderHandles_[g + 1].x - borderHandles_[g].x) / 2;
+        tabLeft_[g] = reach;
+        reach = std::max(reach, borderHandles_[g + 1].x);
+        tabRight_[g] = reach;
+        const int x = tabLeft_[g] + (tabRight_[g] - tabLeft_[g]) / 2;
         gainHandles_[g] = clampInto(CPos(x, gainPixel(gains_[g])), plotBounds_);
         hitBoxes_[g] = boxAround(gainHandles_[g]);
     }
     dirty_ = 1;
+}
+
+// The handles in the order draw paints them, bottom first: the pinned outer
+// borders, which never move, under everything; then for every band its gain
+// handle and its inner borders, so a border shared by two bands is painted
+// again over the upper band's gain handle. In solo only the active band's.
+int CBandDisplay::paintSequence(int* handles) const {
+    int n = 0;
+    auto border = [&](int b) { handles[n++] = bandCount_ + b; };
+    const bool solo = solo_ && validBand(activeBand_);
+    const int first = solo ? activeBand_ : 0;
+    const int last = solo ? activeBand_ : bandCount_ - 1;
+    auto pinned = [&](int b) { return pinOuterBorders_ && (b == 0 || b == bandCount_); };
+    for (int b : {first, last + 1})
+        if (pinned(b)) border(b);
+    for (int g = first; g <= last; ++g) {
+        handles[n++] = g;
+        if (!pinned(g)) border(g);
+        if (!pinned(g + 1)) border(g + 1);
+    }
+    return n;
+}
+
+// Where a handle is painted last in the sequence; -1 for one not painted.
+int CBandDisplay::paintOrder(int handle) const {
+    int sequence[kPaintSequenceSize];
+    const int n = paintSequence(sequence);
+    for (int i = n - 1; i >= 0; --i)
+        if (sequence[i] == handle) return i;
+    return -1;
+}
+
+int CBandDisplay::handleAt(CPos at) const {
+    int best = -1;
+    long bestDistance = 0;
+    for (int k = 0; k <= 2 * bandCount_; ++k) {
+        if (!widened(hitBoxes_[k], 5).contains(at)) continue;
+        const CPos c = k < bandCount_ ? gainHandles_[k] : borderHandles_[k - bandCount_];
+        const long dx = c.x - at.x;
+        const long dy = c.y - at.y;
+        const long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < bestDistance ||
+            (distance == bestDistance && paintOrder(k) > paintOrder(best))) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -323,7 +403,6 @@ void CBandDisplay::draw(CPainter& p) {
         off.setLineWidth(2);
         drawTab(off, activeBand_);
         off.setLineWidth(1);
-        drawHandles(off, activeBand_);
     } else {
         for (int i = 0; i < bandCount_; ++i) drawTab(off, i);
         if (showActive_ && validBand(activeBand_)) {
@@ -332,8 +411,8 @@ void CBandDisplay::draw(CPainter& p) {
             drawTab(off, activeBand_);
             off.setLineWidth(1);
         }
-        for (int i = 0; i < bandCount_; ++i) drawHandles(off, i);
     }
+    drawHandles(off);
     xAxis_->drawAt(off, xAxisBounds_.left, xAxisBounds_.top);
     yAxis_->drawAt(off, yAxisBounds_.left, yAxisBounds_.top);
     if (dragging_) readout_->draw(off);
@@ -342,9 +421,10 @@ void CBandDisplay::draw(CPainter& p) {
 }
 
 void CBandDisplay::drawTab(CPainter& p, int band) {
-    const int left = borderHandles_[band].x;
+    const int left = tabLeft_[band];
     const int top = gainHandles_[band].y;
-    const int right = borderHandles_[band + 1].x;
+    const int right = tabRight_[band];
+    if (right <= left) return;  // an empty band
     const int bottom = areaBounds_.bottom - 1;
     const int r = std::max(0, std::min(bottom - top, 9));
     p.moveTo(CPos(left, bottom - 2));
@@ -361,20 +441,42 @@ void CBandDisplay::drawTab(CPainter& p, int band) {
     p.lineTo(CPos(right, bottom - 2));
 }
 
-void CBandDisplay::drawHandle(CPainter& p, CPos at, const CPos* shape) {
-    CPos corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = CPos(at.x + shape[i].x, at.y + shape[i].y);
-    p.setPaintColour(handleFillColour_);
-    p.setLineColour(handleFrameColour_);
-    p.paintPolygon(corners, 4);
-    p.drawPolyline(corners, 4);
+// Row by row, so the fill reaches the outline everywhere; the outline runs
+// along every edge but the upper left one and stays unbroken where an edge
+// is flatter than a diagonal: in each row it covers what the row nearer the
+// tip leaves out.
+void CBandDisplay::drawHandle(CPainter& p, CPos at, CPos half) {
+    auto reach = [&](int dy) {
+        dy = std::abs(dy);
+        if (dy > half.y) return -1;
+        return (2 * half.x * (half.y - dy) + half.y) / (2 * half.y);  // rounded
+    };
+    auto run = [&](int y, int from, int to) {
+        p.moveTo(CPos(at.x + from, at.y + y));
+        p.lineTo(CPos(at.x + to + 1, at.y + y));
+    };
+    for (int dy = -half.y; dy <= half.y; ++dy) {
+        const int w = reach(dy);
+        const int edge = std::min(w, reach(std::abs(dy) + 1) + 1);
+        p.setLineColour(handleFillColour_);
+        run(dy, -w, w);
+        p.setLineColour(handleFrameColour_);
+        run(dy, edge, w);
+        if (dy >= 0) run(dy, -w, -edge);
+    }
 }
 
-void CBandDisplay::drawHandles(CPainter& p, int band) {
+void CBandDisplay::drawHandles(CPainter& p) {
     const CRgb line = p.lineColour();
-    drawHandle(p, gainHandles_[band], kGainShape);
-    drawHandle(p, borderHandles_[band], kBorderShape);
-    drawHandle(p, borderHandles_[band + 1], kBorderShape);
+    int sequence[kPaintSequenceSize];
+    const int n = paintSequence(sequence);
+    for (int i = 0; i < n; ++i) {
+        const int k = sequence[i];
+        if (k < bandCount_)
+            drawHandle(p, gainHandles_[k], kGainShape);
+        else
+            drawHandle(p, borderHandles_[k - bandCount_], kBorderShape);
+    }
     p.setLineColour(line);
 }
 
@@ -429,14 +531,7 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
         dragging_ = 0;
         return;
     }
-    if (dragHandle_ == -1) {
-        for (int k = 2 * bandCount_; k >= 0; --k) {
-            if (widened(hitBoxes_[k], 5).contains(CPos(x, y))) {
-                dragHandle_ = k;
-                break;
-            }
-        }
-    }
+    if (dragHandle_ == -1) dragHandle_ = handleAt(CPos(x, y));
 
     if (dragHandle_ >= 0 && dragHandle_ < bandCount_) {
         const int g = dragHandle_;
@@ -488,19 +583,23 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
             if (moved_) {
                 setBorderFromPoint(b, x, y);
             } else {
-                setBorder(b, borders_[b]);
+                recompute();  // a press alone leaves a program's border as it is
             }
         }
         const int border = std::clamp(dragHandle_ - bandCount_, 0, bandCount_);
         setReadoutForBorder(border);
         notify(p, border + kBorderMoved);
+        // The listener may have moved it on (the top border's pull-back): the
+        // readout shows where it went.
+        if (border <= bandCount_) setReadoutForBorder(border);
         return;
     }
 
-    // Empty space: the band under the pointer becomes the active one.
+    // Empty space: the band under the pointer becomes the active one (where
+    // its tab starts; an empty band's is taken by the band above it).
     int band = -1;
     for (int i = bandCount_ - 1; i >= 0; --i) {
-        if (borderHandles_[i].x <= x) {
+        if (tabLeft_[i] <= x) {
             band = i;
             break;
         }
@@ -598,11 +697,13 @@ void CBandDisplay::setReadoutForGain(int band) {
 
 void CBandDisplay::setReadoutForBorder(int b) {
     const float f = dsp::toHertz(dsp::Log2Hertz{borders_[b]}).value;
-    // 999.5 Hz and up would print as "1000 Hz": those read in kHz.
-    if (f < 999.5f) {
+    // Whole hertz up to 9999 Hz, four digits above (12.35 kHz): a border
+    // reads as precisely as a drag can place it. 9999.5 Hz and up would
+    // print as "10000 Hz": those read in kHz.
+    if (f < 9999.5f) {
         std::snprintf(readoutText_, sizeof readoutText_, " %3.0f Hz", static_cast<double>(f));
     } else {
-        std::snprintf(readoutText_, sizeof readoutText_, " %2.1f kHz",
+        std::snprintf(readoutText_, sizeof readoutText_, " %.2f kHz",
                       static_cast<double>(f * 0.001f));
     }
     readout_->setText(readoutText_, borderHandles_[b].x, borderHandles_[b].y);

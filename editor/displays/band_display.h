@@ -15,8 +15,13 @@
 //   resetLayout()                  evenly spaced borders, 0 dB
 //   setBandGain(band, dB), getBandGain(band)
 //   setBorder(b, log2Hz), setBorderFrequency(b, Hz), getBorder(b), getBorderFrequency(b)
-//   setBorders(values, count)      borders 1 .. count at once (from a program):
-//                                  all stored, then clamped once, low to high
+//   setBorders(values, count)      borders 1 .. count at once: all stored, then
+//                                  clamped once, low to high
+//   setProgramBorders(values, count)  borders 1 .. count as the engine has them:
+//                                  stored unclamped and drawn as they are (one
+//                                  beyond the axis at its end, a band between
+//                                  borders out of order empty); the first drag
+//                                  of one applies the rules above to it
 //   defaultBorder(b)
 //   takeChangeCode()               the code of the last notification, then 0
 //   bandCount(), activeBand()      read by the editor after a notification
@@ -28,6 +33,11 @@
 //   kGainChanged  + band     (that band is now active)
 //   kBandClicked  + band     (now active)
 //   kCountChanged + side     (kAddedBelow, kAddedAbove, kRemovedFirst, kRemovedLast)
+//
+// A press takes the handle nearest the pointer among those whose box it
+// hits; of two as near, the one painted on top. The pinned outer borders are
+// painted first, under the rest: where inner borders lie on them (beyond the
+// axis's end) a press takes an inner one, which can move.
 //
 // Fine drags (Control) keep their own offset from where the fine move began,
 // so an echo of the value rounded by the parameter does not swallow them.
@@ -58,6 +68,7 @@ public:
     static constexpr int kAddedBelow = 3;
     static constexpr int kAddedAbove = 4;
     static constexpr int kMaxBandLimit = 16;  // capacity of the fixed arrays
+    static constexpr int kPaintSequenceSize = 3 * kMaxBandLimit + 2;
 
     CBandDisplay(const CBounds& bounds, CWidgetListener* listener, int tag, int maxBands,
                  int sampleRate, CPicture* background);
@@ -83,6 +94,7 @@ public:
     void setBorder(int b, float value);
     void setBorderFrequency(int b, float hz);
     void setBorders(const float* values, int count);
+    void setProgramBorders(const float* values, int count);
     float getBorder(int b) const;
     float getBorderFrequency(int b) const;
     float getBandGain(int band) const;
@@ -132,10 +144,13 @@ private:
     void setReadoutForGain(int band);
     void setReadoutForBorder(int b);
     void drawTab(CPainter& p, int band);
-    void drawHandles(CPainter& p, int band);
-    void drawHandle(CPainter& p, CPos at, const CPos* shape);
+    void drawHandles(CPainter& p);
+    void drawHandle(CPainter& p, CPos at, CPos half);
     float clampBorder(int b, float v, float below, float above) const;
     int gainPixel(float dB) const;
+    int paintSequence(int* handles) const;
+    int paintOrder(int handle) const;
+    int handleAt(CPos at) const;
     bool validBorder(int b) const { return b >= 0 && b <= bandCount_; }
     bool validBand(int band) const { return band >= 0 && band < bandCount_; }
     int handleCount() const { return 2 * bandCount_ + 1; }
@@ -150,6 +165,8 @@ private:
     CPos borderHandles_[kMaxBandLimit + 1];
     CPos gainHandles_[kMaxBandLimit + 1];
     CBounds hitBoxes_[2 * kMaxBandLimit + 1];
+    int tabLeft_[kMaxBandLimit] = {};  // pixel columns of every band's tab
+    int tabRight_[kMaxBandLimit] = {};
     CBounds plotBounds_;
     CBounds areaBounds_;
     CBounds xAxisBounds_;

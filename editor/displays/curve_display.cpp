@@ -79,10 +79,14 @@ CCurveDisplay::CCurveDisplay(const CBounds& bounds, CWidgetListener* listener, i
     yAxis_->setLabelMinorTicks(false);
     yAxis_->update();
 
-    grid_ = new CDisplayGrid(plotBounds_, xAxis_->majorCount(), yAxis_->majorCount(),
+    // The curves reach the plot's last column and row, where the 0 dB and
+    // -90 dB grid lines lie: the frame closes there, one pixel all round.
+    const CBounds framed(plotBounds_.left, plotBounds_.top, plotBounds_.right - 1,
+                         plotBounds_.bottom - 1);
+    grid_ = new CDisplayGrid(framed, xAxis_->majorCount(), yAxis_->majorCount(),
                              xAxis_->majorPositions(), yAxis_->majorPositions(), gridColour_);
     readout_ = new CValueReadout(plotBounds_, 60, 30, 0, readoutColour_, kBlack);
-    readout_->setFont(kFontSmall, 8);
+    readout_->setFont(kFontBold, 8);  // bold, as the Frequency Bands readout
     readout_->setAlign(0);
     readout_->setUnits("dB", 3);
 
@@ -275,6 +279,9 @@ void CCurveDisplay::drawCurveArea(CPainter& p) {
     for (int b = 0; b < bandCount_; ++b) curves_[b]->draw(p);
     if (CCurveModel* c = activeCurve()) c->draw(p);
     if (selecting_) {
+        // Dotted over the grid: the gaps show what lies below, whatever the
+        // background mode an offscreen starts in.
+        if (p.context()) p.context()->setBackgroundMode(platform::BackgroundMode::Transparent);
         p.setLineColour(handleColour_);
         p.setLineStyle(1);
         p.outlineBox(selectionRect_);

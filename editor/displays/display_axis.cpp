@@ -446,7 +446,18 @@ void CDisplayAxis::placeLabels(int x, int y, const int* widths, const CBounds* u
     }
     int previous = labelShown_[first] ? first : -1;
     for (int i = first + 1; i < last; ++i) {
-        if (!isLabelled(i) || !clearOfUnit(i)) continue;
+        if (!isLabelled(i)) continue;
+        // Under a horizontal axis a label crowded by the one before may move
+        // right, as long as its tick stays under its text (the end label,
+        // moved in from the strip's edge, would otherwise cost its neighbour).
+        if (horizontal && previous >= 0 && !clear(labelText_[previous], labelText_[i])) {
+            const int need = labelText_[previous].right + gap - labelText_[i].left;
+            if (need <= (widths[i] - 1) / 2 - 1) {
+                labelText_[i].left += need;
+                labelText_[i].right += need;
+            }
+        }
+        if (!clearOfUnit(i)) continue;
         if (previous >= 0 && !clear(labelText_[previous], labelText_[i])) continue;
         if (labelShown_[last] && !clear(labelText_[i], labelText_[last])) continue;
         labelShown_[i] = true;
@@ -476,7 +487,11 @@ void CDisplayAxis::drawHorizontal(CPainter& p, int x, int y) {
         p.lineTo(CPos(px, y0 + len));
         if (!labelShown_[i]) continue;
         formatValue(text, values_[i]);
-        p.drawText(text, labelBox(positions_[i], x, y, widths[i]), false, 1);
+        // Where placeLabels put the text (moved off its centre if crowded).
+        const CBounds box = labelBox(positions_[i], x, y, widths[i]);
+        const int shift = labelText_[i].left - textLeft(box, widths[i], 1);
+        p.drawText(text, CBounds(box.left + shift, box.top, box.right + shift, box.bottom), false,
+                   1);
     }
     if (hasUnit_) p.drawText(unitText_.c_str(), unitBox, false, 1);
 }
@@ -498,18 +513,23 @@ void CDisplayAxis::drawVertical(CPainter& p, int x, int y) {
     const CBounds unitText(unitLeft, unitBox.top, unitLeft + unitWidth, unitBox.bottom);
     placeLabels(x, y, widths, hasUnit_ ? &unitText : nullptr, 1);
 
-    // A pixel of air between a major tick's end and the labels: in a strip
-    // too narrow for both, the ticks give way.
+    // A blank's air between a major tick's end and the labels, or a minus
+    // sign would read as the tick going on: in a strip too narrow for both,
+    // the ticks give way, the minor ones in proportion.
     const int stripRight = x + stripBounds_.width();
+    const int air = labelGap(p);
     int room = majorLength_;
     for (int i = 0; i < tickCount_; ++i) {
         if (!labelShown_[i]) continue;
         const CBounds& t = labelText_[i];
-        room = std::min(room,
-                        orientation_ == kVerticalLeft ? stripRight - t.right - 1 : t.left - x - 1);
+        room = std::min(
+            room, orientation_ == kVerticalLeft ? stripRight - t.right - air : t.left - x - air);
     }
     drawnMajorLength_ = std::clamp(room, 1, std::max(1, majorLength_));
-    const int minorDrawn = std::min(minorLength_, drawnMajorLength_);
+    const int minorDrawn =
+        drawnMajorLength_ < majorLength_
+            ? std::max(1, drawnMajorLength_ * minorLength_ / std::max(1, majorLength_))
+            : std::min(minorLength_, drawnMajorLength_);
 
     for (int i = 0; i < tickCount_; ++i) {
         const int len = major_[i] ? drawnMajorLength_ : minorDrawn;

@@ -9,6 +9,14 @@
 
 #include "gui/painter.h"
 
+namespace {
+
+// Points closer than this (in either direction) leave no line visible
+// between their handles.
+constexpr int kCrowdedSpacing = 10;
+
+}  // namespace
+
 CHandleLine::CHandleLine(const CBounds& bounds, int maxPoints, int constraints, CRgb lineColour,
                          CRgb handleColour, CRgb selectedColour)
     : lineColour_(lineColour),
@@ -56,6 +64,16 @@ void CHandleLine::draw(CPainter& p) {
         p.setPaintColour(selected_[i] ? selectedColour_ : handleColour_);
         p.paintBox(hitBoxes_[i]);
         p.setPixel(points_[i], lineColour_);
+    }
+    // Where two handles crowd each other they would hide the line between
+    // them: that part is drawn again, thin, over them.
+    p.setLineColour(lineColour_);
+    for (int i = 0; i + 1 < count_; ++i) {
+        const CPos a = points_[i];
+        const CPos b = points_[i + 1];
+        if (std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)) >= kCrowdedSpacing) continue;
+        p.moveTo(a);
+        p.lineTo(b);
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(RoundTrip, DialDragReachesTheParameterAndTheNextBlock) {
     EXPECT_FLOAT_EQ(params().getValue(kParamGain), 12.0f);
     char text[CValueDisplay::kTextSize] = {};
     editor->outputReadout()->formatText(text);
-    EXPECT_STREQ(text, "12.0 dB");
+    EXPECT_STREQ(text, "+12.0 dB");
     const double after = renderRms(8);
     EXPECT_NEAR(20.0 * std::log10(after / before), 12.0, 0.1);
 }

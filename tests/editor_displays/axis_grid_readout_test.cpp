@@ -256,7 +256,9 @@ TEST(DisplayAxis, LabelsNeverCollideAndKeepClearOfTicksAndUnit) {
             ++shown;
             const CBounds& t = a.labelTextBounds(i);
             if (c.vertical) {
-                EXPECT_GE(t.left, x + a.drawnMajorLength() + 1) << a.values()[i];
+                // Two dark columns at the least: a minus sign must not read
+                // as the tick going on ("-12" is no dash).
+                EXPECT_GE(t.left, x + a.drawnMajorLength() + 2) << a.values()[i];
                 EXPECT_LE(t.right, x + c.strip.width()) << a.values()[i];
                 // The column after the tick's end is dark along the label.
                 for (int row = t.top; row < t.bottom; ++row)
@@ -292,8 +294,9 @@ TEST(DisplayAxis, LabelsNeverCollideAndKeepClearOfTicksAndUnit) {
         EXPECT_GE(shown, 4);
     }
 
-    // At 44.1 kHz "0.05" would run into the end label "0.025": left out, its
-    // tick kept; under the curve "-18" gives way to "-90" the same way.
+    // At 44.1 kHz "0.05", centred, would run into the end label "0.025",
+    // which the strip's edge keeps from moving left: it moves right instead,
+    // its tick still under its text, and is drawn where it was placed.
     CDisplayAxis f(CBounds(0, 86, 288, 106), 0.025f, 22.05f);
     f.setLogBase(2);
     f.setLogarithmic(true);
@@ -302,8 +305,16 @@ TEST(DisplayAxis, LabelsNeverCollideAndKeepClearOfTicksAndUnit) {
     COffscreenPainter q(nullptr, 320, 120, kBlack);
     f.drawAt(q, 0, 86);
     ASSERT_NEAR(f.values()[4], 0.05f, 1e-6f);
-    EXPECT_FALSE(f.labelShown(4));
+    ASSERT_TRUE(f.labelShown(4));
     EXPECT_TRUE(f.labelShown(8));  // 0.1
+    const CBounds& t = f.labelTextBounds(4);
+    EXPECT_GT(t.left, f.positions()[4] - (t.right - t.left) / 2);  // off its centre
+    EXPECT_LT(t.left, f.positions()[4]);
+    EXPECT_GT(t.right, f.positions()[4]);
+    int lit = 0;
+    for (int row = t.top; row < t.bottom; ++row)
+        for (int col = t.left; col < t.right; ++col) lit += q.bitmap().at(col, row) != 0;
+    EXPECT_GT(lit, 10);
     EXPECT_NE(q.bitmap().at(f.positions()[4], 86), 0u);
 }
 

@@ -14,6 +14,7 @@
 #include "editor/displays/band_display.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
+#include "editor/displays/value_readout.h"
 
 namespace {
 
@@ -110,11 +111,33 @@ TEST(BandDisplay, AGainOnATickSitsOnThatTicksGridLine) {
     EXPECT_EQ(out.at(40 + 20, row), grid);
     const CPos g = b.d->gainHandle(1);
     EXPECT_NE(out.at(40 + g.x, 110 + g.y), grid);  // the handle covers it there
-    // The extremes stay inside the plot.
+    // The extremes stay inside the plot, clear of its frame.
     b.d->setBandGain(1, 12.0f);
-    EXPECT_EQ(b.d->gainHandle(1).y, b.d->plotBounds().top);
+    EXPECT_GE(b.d->gainHandle(1).y, b.d->plotBounds().top + 2);
     b.d->setBandGain(1, -12.0f);
-    EXPECT_EQ(b.d->gainHandle(1).y, b.d->plotBounds().bottom - 1);
+    EXPECT_LE(b.d->gainHandle(1).y, b.d->plotBounds().bottom - 3);
+}
+
+// A band at either end of the gain range keeps a tab of its own: between its
+// top and the frame's row there is black, in the middle of the band.
+TEST(BandDisplay, ATabAtEitherEndOfTheRangeStandsClearOfTheFrame) {
+    for (float gain : {12.0f, -12.0f}) {
+        SCOPED_TRACE(gain);
+        Bands b(3);
+        b.d->setActiveBand(0);
+        b.d->setBandGain(2, gain);
+        Drawn out;
+        b.d->draw(out.target);
+        const int x = 40 + (b.d->borderHandle(2).x + b.d->borderHandle(3).x) / 2 + 15;
+        const int frame = 110 + (gain > 0 ? b.d->plotBounds().top : b.d->plotBounds().bottom);
+        const int tab = 110 + b.d->gainHandle(2).y;
+        ASSERT_EQ(out.at(x, tab), px(CRgb(0, 200, 0)));
+        ASSERT_EQ(out.at(x, frame), px(CRgb(150, 100, 0)));
+        int black = 0;
+        for (int y = std::min(tab, frame) + 1; y < std::max(tab, frame); ++y)
+            black += out.at(x, y) == px(kBlack);
+        EXPECT_GE(black, 1);
+    }
 }
 
 TEST(BandDisplay, BordersFollowTheMouseAndStopHalfAnOctaveApart) {
@@ -268,13 +291,14 @@ TEST(BandDisplay, ClicksAndSweepsInEmptySpaceActivateBands) {
     EXPECT_EQ(b.d->activeBand(), 2);
 }
 
-TEST(BandDisplay, ReadoutReadsHertzBelowAKilohertzAndKilohertzFromThere) {
+TEST(BandDisplay, ReadoutReadsWholeHertzBelowTenKilohertzAndFourDigitsFromThere) {
     struct Case {
         float hz;
         const char* text;
     };
-    const Case cases[] = {
-        {100.0f, " 100 Hz"}, {999.0f, " 999 Hz"}, {1000.0f, " 1.0 kHz"}, {12000.0f, " 12.0 kHz"}};
+    const Case cases[] = {{100.0f, " 100 Hz"},     {999.0f, " 999 Hz"},   {1000.0f, " 1000 Hz"},
+                          {1448.0f, " 1448 Hz"},   {9999.0f, " 9999 Hz"}, {12340.0f, " 12.34 kHz"},
+                          {15000.0f, " 15.00 kHz"}};
     for (const Case& c : cases) {
         Bands b(2);
         b.d->setBorderFrequency(1, c.hz);
@@ -456,6 +480,66 @@ TEST(BandDisplay, WritesPicturesOfItself) {
         }
     };
     b.dragFrom(g, {{0, -8}, {0, -16}});
+}
+
+// Every row of a rhomb handle is whole from its left to its right edge
+// (fill, then outline), and the outline takes the right tip and every edge
+// but the upper left: no grid or black shows between fill and outline.
+TEST(BandDisplay, RhombHandlesAreWholeAndOutlined) {
+    Bands b(3);
+    Drawn out;
+    b.d->draw(out.target);
+    const platform::Pixel fill = px(CBandDisplay::kHandleFill);
+    const platform::Pixel frame = px(CBandDisplay::kHandleFrame);
+    struct Shape {
+        CPos centre;
+        int halfWidth, halfHeight;
+    };
+    const Shape shapes[] = {{b.d->gainHandle(1), 4, 6}, {b.d->borderHandle(1), 6, 4}};
+    for (const Shape& h : shapes) {
+        SCOPED_TRACE(testing::Message() << h.centre.x << "," << h.centre.y);
+        const int cx = 40 + h.centre.x, cy = 110 + h.centre.y;
+        for (int dy = -h.halfHeight; dy <= h.halfHeight; ++dy) {
+            const int w =
+                int(float(h.halfWidth) * float(h.halfHeight - std::abs(dy)) / float(h.halfHeight) +
+                    0.5f);
+            for (int x = cx - w; x <= cx + w; ++x) {
+                const platform::Pixel v = out.at(x, cy + dy);
+                EXPECT_TRUE(v == fill || v == frame) << "row " << dy << " column " << x - cx;
+            }
+            EXPECT_EQ(out.at(cx + w, cy + dy), frame) << "right edge, row " << dy;
+            // The upper left edge has no outline.
+            const platform::Pixel left = dy >= 0 || w == 0 ? frame : fill;
+            EXPECT_EQ(out.at(cx - w, cy + dy), left) << "left edge, row " << dy;
+        }
+    }
+}
+
+// The border readout's text is drawn in strokes of its full colour, as its
+// frame is, not in a dim blur of partly covered pixels.
+TEST(BandDisplay, TheReadoutTextReachesItsFullColour) {
+    Bands b(3);
+    Drawn shot;
+    b.listener.onChange = [&](CPainter&, CParamWidget*) {
+        b.codes.push_back(b.d->takeChangeCode());
+        b.d->draw(shot.target);
+    };
+    const CPos h = b.d->borderHandle(1);
+    b.dragFrom(h, {{10, 0}, {20, 0}});
+    ASSERT_FALSE(b.codes.empty());
+    const CBounds box = b.d->readout().box();
+    int full = 0, lit = 0;
+    for (int y = box.top + 2; y < box.bottom - 1; ++y)
+        for (int x = box.left + 2; x < box.right - 1; ++x) {
+            const platform::Pixel v = shot.at(40 + x, 110 + y);
+            const unsigned red = (v >> 16) & 0xFF;
+            if (red < 40) continue;
+            ++lit;
+            full += red >= 225;
+        }
+    // A regular face at this size leaves none at full colour.
+    ASSERT_GT(lit, 20);
+    EXPECT_GE(full * 6, lit) << full << " of " << lit;
 }
 
 }  // namespace

@@ -380,4 +380,83 @@ TEST(CurveDisplay, WritesPicturesOfItself) {
     c.dragFrom(p, {CPos(p.x - 4, p.y - 6), CPos(p.x - 8, p.y - 12)});
 }
 
+// Pictured while the button is down, as the drag loop's update paints it:
+// the selection rectangle's top edge is dotted, its gaps showing the black
+// plot and the grid under it.
+TEST(CurveDisplay, TheSelectionRectangleIsDotted) {
+    Curves c;
+    Drawn shot;
+    CBounds rect;
+    c.listener.onChange = [&](CPainter&, CParamWidget*) {
+        rect = c.d->selectionRect();
+        c.d->update(shot.target);
+    };
+    const CBounds& plot = c.d->plotBounds();
+    c.dragFrom(CPos(plot.left + 20, plot.top + 10),
+               {CPos(plot.left + 60, plot.top + 30), CPos(plot.left + 100, plot.top + 60)});
+    ASSERT_GT(rect.width(), 60);
+    int lit = 0, gaps = 0;
+    for (int x = rect.left + 1; x < rect.right; ++x) {
+        const platform::Pixel v = shot.at(kBounds.left + x, kBounds.top + rect.top);
+        lit += v == px(CCurveDisplay::kHandleColour);
+        gaps += v == px(kBlack) || v == px(CRgb(150, 100, 0));
+    }
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(gaps, 20);
+}
+
+// The plot's frame is one pixel on every side: the 0 dB and -90 dB grid lines
+// are the frame's right and bottom, not lines beside it.
+TEST(CurveDisplay, ThePlotFrameIsOnePixelAllRound) {
+    Curves c;
+    Drawn drawn;
+    c.d->draw(drawn.target);
+    // In the display's own coordinates.
+    auto at = [&](int x, int y) { return drawn.at(kBounds.left + x, kBounds.top + y); };
+    const platform::Pixel grid = px(CRgb(150, 100, 0));
+    const CBounds& plot = c.d->plotBounds();
+    // Through the middle of the plot, between grid lines.
+    auto runFrom = [&](int x, int y, int dx, int dy) {
+        int n = 0;
+        while (at(x + n * dx, y + n * dy) == grid) ++n;
+        return n;
+    };
+    int row = plot.top + plot.height() / 2;
+    while (at(plot.left + plot.width() / 2 + 3, row) == grid) ++row;
+    int column = plot.left + plot.width() / 2;
+    while (at(column, plot.top + 3) == grid) ++column;
+    const int right = plot.right - 1, bottom = plot.bottom - 1;
+    EXPECT_EQ(runFrom(plot.left, row, 1, 0), 1);
+    EXPECT_EQ(runFrom(right, row, -1, 0), 1);
+    EXPECT_EQ(runFrom(column, plot.top, 0, 1), 1);
+    EXPECT_EQ(runFrom(column, bottom, 0, -1), 1);
+    EXPECT_NE(at(right + 1, row), grid);
+    EXPECT_NE(at(column, bottom + 1), grid);
+}
+
+// Thirty-two points 5 pixels apart: the handles' boxes touch, and the line
+// must still show between every two of them.
+TEST(CurveDisplay, ACrowdedCurveShowsItsLineBetweenItsHandles) {
+    Curves c;
+    std::vector<float> xs, ys;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        xs.push_back(float(i) / float(kCurvePoints - 1));
+        ys.push_back(0.5f);
+    }
+    c.load(0, record(xs, ys));
+    ASSERT_EQ(c.curve().getCount(), kCurvePoints);
+    Drawn drawn;
+    c.d->draw(drawn.target);
+    // In the display's own coordinates.
+    auto at = [&](int x, int y) { return drawn.at(kBounds.left + x, kBounds.top + y); };
+    const platform::Pixel line = px(CRgb(100, 255, 0));
+    for (int i = 1; i + 2 < kCurvePoints; ++i) {
+        const CPos a = c.curve().getPoint(i), b = c.curve().getPoint(i + 1);
+        ASSERT_LT(b.x - a.x, 8);
+        int shown = 0;
+        for (int x = a.x + 1; x < b.x; ++x) shown += at(x, a.y) == line;
+        EXPECT_GE(shown, 1) << i;
+    }
+}
+
 }  // namespace

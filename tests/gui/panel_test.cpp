@@ -198,7 +198,7 @@ TEST(Panel, NoUpdatePassBeforeTheFirstPaint) {
     delete panel;
 }
 
-TEST(Panel, ButtonPressesReachTheWidgetInPanelCoordinates) {
+TEST(Panel, LeftButtonPressesAloneReachTheWidgetInPanelCoordinates) {
     HostWindow host;
     auto* panel = new CPanel(CBounds(0, 0, 200, 100), host.window, nullptr);
     Log log;
@@ -213,8 +213,8 @@ TEST(Panel, ButtonPressesReachTheWidgetInPanelCoordinates) {
         hl::pressAt(panel->window(), platform::Point{80, 40}, button);
         hl::releaseAt(panel->window(), platform::Point{80, 40});
         HostWindow::pump();
-        if (button == platform::kHeldMiddleButton) {
-            EXPECT_EQ(log.joined(), "");  // only left and right buttons click
+        if (button != platform::kHeldLeftButton) {
+            EXPECT_EQ(log.joined(), "") << button;  // only the left button clicks
         } else {
             EXPECT_EQ(log.joined(), "mouse:w") << button;
             EXPECT_EQ(w->lastClick, CPos(80, 40));

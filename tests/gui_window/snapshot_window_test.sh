@@ -5,7 +5,8 @@
 #   2. a click on the badge opens the popup picture over the panel;
 #   3. a click beside the open picture does nothing, a click inside it
 #      closes it and the panel is repainted;
-#   4. a left click turns the first switch on, a right click the second off.
+#   4. a left click turns the first switch on; a right click leaves the
+#      second as it is, a left click turns it off.
 # Every check reads a pixel of a screenshot of the whole screen.
 set -uo pipefail
 program=$1
@@ -67,7 +68,10 @@ expect "popup picture closed" 300 150 $about not
 click 21 72 1
 expect "left click turns the first switch on" 21 72 $on_body
 click 21 92 3
-expect "right click turns the second switch off" 21 92 $off_knob
+sleep 0.3  # time for a change that must not come
+expect "right click leaves the second switch on" 21 92 $on_body
+click 21 92 1
+expect "left click turns the second switch off" 21 92 $off_knob
 click 21 112 1
 expect "disabled switch stays on" 21 112 $on_body
 

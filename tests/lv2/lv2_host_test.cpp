@@ -19,6 +19,7 @@
 #include "effect/factory_presets.h"
 #include "effect/param_set.h"
 #include "effect/program_chunk.h"
+#include "lv2/curve_messages.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tools/compressor-render/effect_host.h"
 
@@ -487,7 +488,10 @@ TEST_F(PluginHostTest, HostsFindTheLatencyTheBypassSwitchAndTheStereoPairs) {
     const LilvPort* bypass = lilv_plugin_get_port_by_designation(plugin, input, enabled);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(lilv_port_get_index(plugin, bypass), latency + 1);
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), latency + 2);
+    // After it only the UI's two message ports.
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), latency + 4);
+    EXPECT_EQ(world_.portIndex("control"), latency + 2);
+    EXPECT_EQ(world_.portIndex("notify"), latency + 3);
     EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, bypass)), "enabled");
     EXPECT_TRUE(lilv_port_has_property(plugin, bypass, toggled));
     LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
@@ -673,3 +677,73 @@ TEST_F(PluginHostTest, BandCountChangesGoThroughTheWorker) {
 }
 
 }  // namespace
+
+// The curves on the message ports: asked for, the plugin tells them; set, it
+// takes them, tells them back, and keeps them in the saved state.
+TEST_F(PluginHostTest, CurvesTravelAsPatchMessagesAndReachTheState) {
+    CInstance plugin(world_, kRate);
+    ASSERT_TRUE(plugin.ok());
+    plugin.connectAll();
+    plugin.activate();
+    LV2_URID_Map map{&world_.urids(), [](LV2_URID_Map_Handle h, const char* uri) {
+                         return static_cast<lv2test::CUridMap*>(h)->id(uri);
+                     }};
+    CurveMessageUris uris;
+    uris.map(map);
+    auto send = [&](bool set, const void* curves) {
+        plugin.prepareMessages();
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, &map);
+        lv2_atom_forge_set_buffer(&forge, plugin.messagesIn(), 8192);
+        LV2_Atom_Forge_Frame frame;
+        lv2_atom_forge_sequence_head(&forge, &frame, 0);
+        lv2_atom_forge_frame_time(&forge, 0);
+        if (set)
+            forgeCurvesSet(forge, uris, curves);
+        else
+            forgeCurvesGet(forge, uris);
+        lv2_atom_forge_pop(&forge, &frame);
+        lilv_instance_run(plugin.lilv(), 64);
+    };
+    auto told = [&]() -> std::vector<std::uint8_t> {
+        const LV2_Atom_Sequence* out = plugin.messagesOut();
+        LV2_ATOM_SEQUENCE_FOREACH(out, event) {
+            const void* curves = nullptr;
+            if (readCurveMessage(uris, &event->body, event->body.size + sizeof(LV2_Atom),
+                                 &curves) == CurveMessage::Set) {
+                const auto* b = static_cast<const std::uint8_t*>(curves);
+                return std::vector<std::uint8_t>(b, b + kCurveBlobSize);
+            }
+        }
+        return {};
+    };
+    // Told once at the start (the curves are new to whoever listens), then
+    // only when asked or changed.
+    send(false, nullptr);
+    CEffectHost reference;
+    std::vector<std::uint8_t> flat(kCurveBlobSize);
+    ASSERT_TRUE(reference.readCurves(flat.data()));
+    EXPECT_EQ(told(), flat);
+    send(false, nullptr);
+    EXPECT_EQ(told(), flat);
+    plugin.prepareMessages();
+    lilv_instance_run(plugin.lilv(), 64);
+    EXPECT_TRUE(told().empty());
+
+    const auto* preset = reinterpret_cast<const std::uint8_t*>(factoryPreset(1)->curves);
+    const std::vector<std::uint8_t> wanted(preset, preset + kCurveBlobSize);
+    send(true, preset);
+    EXPECT_EQ(told(), wanted);
+    const std::vector<std::uint8_t> saved = plugin.saveProgram();
+    ASSERT_EQ(saved.size(), std::size_t(kProgramRecordSize));
+    EXPECT_EQ(0,
+              std::memcmp(saved.data() + offsetof(ProgramChunk, curves), preset, kCurveBlobSize));
+
+    // A restored state is told as well.
+    const ProgramChunk* other = factoryPreset(2);
+    plugin.prepareMessages();
+    ASSERT_EQ(plugin.restoreProgram(other, sizeof *other, plugin.chunkType()), LV2_STATE_SUCCESS);
+    lilv_instance_run(plugin.lilv(), 64);
+    const auto* otherCurves = reinterpret_cast<const std::uint8_t*>(other->curves);
+    EXPECT_EQ(told(), std::vector<std::uint8_t>(otherCurves, otherCurves + kCurveBlobSize));
+}

@@ -143,13 +143,39 @@ public:
     bool ok() const { return instance_ != nullptr; }
     LilvInstance* lilv() const { return instance_; }
 
+    // Audio and control ports to their buffers; the message ports to an
+    // empty input sequence and an output of 8 KiB (the host sets its room
+    // before each run, see prepareMessages).
     void connectAll() {
+        LilvNode* atomPort = lilv_new_uri(world_.world(), LV2_ATOM__AtomPort);
+        LilvNode* input = lilv_new_uri(world_.world(), LV2_CORE__InputPort);
         for (std::uint32_t p = 0; p < controls_.size(); ++p) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(world_.plugin(), p);
             if (p < 4)
                 lilv_instance_connect_port(instance_, p, audio_[p].data());
+            else if (lilv_port_is_a(world_.plugin(), port, atomPort))
+                lilv_instance_connect_port(
+                    instance_, p,
+                    lilv_port_is_a(world_.plugin(), port, input) ? messagesIn_ : messagesOut_);
             else
                 lilv_instance_connect_port(instance_, p, &controls_[p]);
         }
+        lilv_node_free(atomPort);
+        lilv_node_free(input);
+        prepareMessages();
+    }
+    // The message input emptied, the output's room given back.
+    void prepareMessages() {
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*>(messagesIn_);
+        in->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        in->atom.type = world_.urids().id(LV2_ATOM__Sequence);
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(messagesOut_);
+        out->atom.size = sizeof messagesOut_ - sizeof(LV2_Atom);
+        out->atom.type = 0;
+    }
+    std::uint8_t* messagesIn() { return messagesIn_; }
+    const LV2_Atom_Sequence* messagesOut() const {
+        return reinterpret_cast<const LV2_Atom_Sequence*>(messagesOut_);
     }
     void connect(std::uint32_t port, void* data) {
         lilv_instance_connect_port(instance_, port, data);
@@ -238,6 +264,8 @@ private:
     LilvInstance* instance_ = nullptr;
     std::vector<float> controls_;
     std::vector<float> audio_[4];
+    alignas(8) std::uint8_t messagesIn_[8192] = {};
+    alignas(8) std::uint8_t messagesOut_[8192] = {};
 };
 
 }  // namespace lv2test

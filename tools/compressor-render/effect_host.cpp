@@ -141,6 +141,25 @@ float CEffectHost::takeMeter() {
     return value;
 }
 
+void CEffectHost::showMeter(float value) {
+    if (effect_) effect_->setParameter(effect_, kParamPeak, value);
+}
+
+bool CEffectHost::readCurves(void* target) const {
+    auto* compressor =
+        effect_ ? dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_)) : nullptr;
+    return compressor && compressor->paramSet() &&
+           compressor->paramSet()->getData(kParamCurves, target, kCurveBlobSize, 0);
+}
+
+bool CEffectHost::writeCurves(const void* source) {
+    auto* compressor =
+        effect_ ? dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_)) : nullptr;
+    if (!compressor || !compressor->paramSet()) return false;
+    compressor->paramSet()->setData(kParamCurves, source, kCurveBlobSize, 0);
+    return true;
+}
+
 std::int32_t CEffectHost::blockFramesFor(double sampleRate) {
     return std::int32_t(std::lround(sampleRate * 0.04));
 }

@@ -45,6 +45,15 @@ public:
     // end of the next block. The effect interface has no opcode for it, so
     // this goes to the effect's parameter set.
     float takeMeter();
+    // The meter as the UI of a plugin learns it from the plugin (the effect
+    // here runs no audio): shown by the editor at its next idle pass.
+    void showMeter(float value);
+    // The five band curves (1300 bytes), read or written apart from the rest
+    // of the program; a write is repaired into drawable curves, and the
+    // effect's audio side takes it at its next block. Like the meter these
+    // reach past the effect interface, which has no opcode for them.
+    bool readCurves(void* target) const;
+    bool writeCurves(const void* source);
 
     // Suspends, tells the effect which pins are connected (channels of the file),
     // sets rate and block size, resumes. Returns the latency in frames.
