@@ -70,12 +70,15 @@ void CBandCompressor::processReference(float* const* band, int frames) {
 
 void CBandCompressor::processBands(CBandCompressor* const* compressors, float* const* const* bands,
                                    int count, int frames) {
-    // In groups of up to laneCount() bands: stage A of each band in the lanes, then
-    // stage B of those in Complex mode (a band's stage B sees its stage A's
-    // whole output, as in process()). A band left alone runs process(),
+    // In groups of up to laneCount() bands. When every band of a group is in
+    // Complex mode, both stages of all of them run in one lane loop (stage B
+    // a chunk behind stage A); otherwise stage A of each band in the lanes,
+    // then stage B of those in Complex mode (a band's stage B sees its stage
+    // A's whole output, as in process()). A band left alone runs process(),
     // which overlaps its own two stages.
     const int lanes = CCompressorStage::laneCount();
     CCompressorStage* stages[CCompressorStage::kMaxLanes];
+    CCompressorStage* seconds[CCompressorStage::kMaxLanes];
     float* const* io[CCompressorStage::kMaxLanes];
     for (int first = 0; first < count; first += lanes) {
         const int batch = std::min(lanes, count - first);
@@ -83,12 +86,20 @@ void CBandCompressor::processBands(CBandCompressor* const* compressors, float* c
             compressors[first]->process(bands[first], frames);
             continue;
         }
+        int complex = 0;
         for (int i = 0; i < batch; ++i) {
             stages[i] = &compressors[first + i]->m_stageA;
             io[i] = bands[first + i];
+            if (compressors[first + i]->m_mode != kClassic) {
+                seconds[complex++] = &compressors[first + i]->m_stageB;
+            }
+        }
+        if (complex == batch) {
+            CCompressorStage::processLanesInSeries(stages, seconds, io, batch, frames);
+            continue;
         }
         CCompressorStage::processLanes(stages, io, batch, frames);
-        int complex = 0;
+        complex = 0;
         for (int i = 0; i < batch; ++i) {
             if (compressors[first + i]->m_mode != kClassic) {
                 stages[complex] = &compressors[first + i]->m_stageB;

@@ -78,6 +78,12 @@ public:
     static int laneCount();
     static void processLanes(CCompressorStage* const* stages, float* const* const* bands, int count,
                              int frames);
+    // processInSeries for up to laneCount() bands at once: first[i] then
+    // second[i] on bands[i], with the same samples. The second stages run
+    // one chunk behind the first in the same lane loop.
+    static void processLanesInSeries(CCompressorStage* const* first,
+                                     CCompressorStage* const* second, float* const* const* bands,
+                                     int count, int frames);
 
 private:
     static constexpr int kChunk = 256;
@@ -107,6 +113,10 @@ private:
     static Evaluation evaluateLevel(const float* table, float weight, float maximumWeight,
                                     float smoothed, float maximum, float gain);
     void detectPeaks(const float* const* in, int offset, int frames, float* power) const;
+    // applyGains in place on two channels, and the peak powers of what it
+    // leaves (detectPeaks of the result) for the stage that follows: one pass.
+    void applyGainsAndDetect(float* const* band, int offset, int frames, const float* gains,
+                             float* power);
     void applyGains(const float* const* in, float* const* out, int offset, int frames,
                     const float* gains);
 

@@ -6,7 +6,10 @@
 // (the bands of the splitter) can share that latency. Each lane does exactly
 // the reference's operations (IEEE multiply, add, compare, select), so every
 // lane's samples equal that stage's own process(). The evaluations (square
-// root and table lookup, once per interval) run lane by lane.
+// root and table lookup, once per interval) run in the lanes too; only the
+// two table entries of each lane are fetched one at a time. Two stages in
+// series per band (Complex mode) run as two groups in the same frame loop,
+// the second one chunk behind the first, so their recurrences overlap.
 //
 // The body is compiled twice: four lanes for the baseline instruction set,
 // and eight lanes for AVX2 (blends instead of and/andnot/or selects, and all
@@ -15,8 +18,8 @@
 // Uses the vector extension of gcc and clang; other compilers run the
 // stages one after the other.
 //
-// Contents: lane count, vector types and transposes, the kernel, dispatch, the lane loop, scalar
-// fallback.
+// Contents: lane count, vector types, transposes and square roots, the kernel (lane state and
+// chunk buffers), dispatch, the lane loop, scalar fallback.
 #include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
@@ -141,40 +144,241 @@ inline int nearestDue(const Ints& interval, const Ints& counter) {
     return std::max(due, 0);
 }
 
+// The square root of every lane: the same IEEE result as std::sqrt on each.
+inline void sqrtLanes(const LaneTypes<4>::Floats& v, LaneTypes<4>::Floats& root) {
+#if defined(__SSE2__)
+    root = reinterpret_cast<LaneTypes<4>::Floats>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+#else
+    for (int l = 0; l < 4; ++l) root[l] = std::sqrt(v[l]);
+#endif
+}
+#ifdef COMPRESSOR_LANES_AVX2
+__attribute__((target("avx2"))) inline void sqrtLanes(const LaneTypes<8>::Floats& v,
+                                                      LaneTypes<8>::Floats& root) {
+    root = reinterpret_cast<LaneTypes<8>::Floats>(_mm256_sqrt_ps(reinterpret_cast<__m256>(v)));
+}
+#endif
+
 }  // namespace
 
 // ---- the kernel ---------------------------------------------------------------------------------
 
 class CCompressorStage::LaneKernel {
 public:
-    static void runPlain(CCompressorStage* const* stages, float* const* const* bands, int count,
-                         int frames) {
-        run<4>(stages, bands, count, frames);
+    // second null: the stages of `first` alone; otherwise first[i] then
+    // second[i] in series on bands[i].
+    static void runPlain(CCompressorStage* const* first, CCompressorStage* const* second,
+                         float* const* const* bands, int count, int frames) {
+        run<4>(first, second, bands, count, frames);
     }
 #ifdef COMPRESSOR_LANES_AVX2
     // Up to four stages in four lanes, more in eight.
-    __attribute__((target("avx2"))) static void runAvx2(CCompressorStage* const* stages,
+    __attribute__((target("avx2"))) static void runAvx2(CCompressorStage* const* first,
+                                                        CCompressorStage* const* second,
                                                         float* const* const* bands, int count,
                                                         int frames) {
         if (count <= kLanes) {
-            run<4>(stages, bands, count, frames);
+            run<4>(first, second, bands, count, frames);
         } else {
-            run<8>(stages, bands, count, frames);
+            run<8>(first, second, bands, count, frames);
         }
     }
 #endif
 
 private:
     template <int W>
+    struct Group;
+    template <int W>
+    struct Buffers;
+
+    template <int W>
     static void transposeIn(const float* const* rows, int k, typename LaneTypes<W>::Floats* out);
     template <int W>
     static void transposeOut(const typename LaneTypes<W>::Floats* in, float* const* rows, int k);
 
-    // 2 .. W stages.
+    // 2 .. W stages (or pairs of stages).
     template <int W>
-    [[gnu::always_inline]] static inline void run(CCompressorStage* const* stages,
+    [[gnu::always_inline]] static inline void run(CCompressorStage* const* first,
+                                                  CCompressorStage* const* second,
                                                   float* const* const* bands, int count,
                                                   int frames);
+};
+
+// The recurrences' state of up to W stages, one lane each. Only vectors and
+// plain numbers, so that the whole state of the frame loop stays in
+// registers; the stages and their tables are kept apart (Lanes).
+template <int W>
+struct CCompressorStage::LaneKernel::Group {
+    using Floats = typename LaneTypes<W>::Floats;
+    using Ints = typename LaneTypes<W>::Ints;
+
+    Floats powerShare{}, powerCoefficient{}, attackShare{}, attackCoefficient{}, releaseShare{},
+        releaseCoefficient{}, weight{}, maximumWeight{}, top{};
+    Floats smoothed{}, maximum{}, gain{}, target{}, level{};
+    Ints n{}, interval{}, counter{}, hold{};
+    int untilDue = 0;
+    // Frames not yet added to counter: the lanes' counters are counter +
+    // steps, brought up to date only where they are read.
+    int steps = 0;
+
+    // lane[l] for every l < W (unused lanes repeat the last stage).
+    [[gnu::always_inline]] inline void load(CCompressorStage* const* lane) {
+        for (int l = 0; l < W; ++l) {
+            const CCompressorStage& st = *lane[l];
+            powerCoefficient[l] = st.m_powerCoefficient;
+            powerShare[l] = 1.0f - st.m_powerCoefficient;
+            attackCoefficient[l] = st.m_attackCoefficient;
+            attackShare[l] = 1.0f - st.m_attackCoefficient;
+            releaseCoefficient[l] = st.m_releaseCoefficient;
+            releaseShare[l] = 1.0f - st.m_releaseCoefficient;
+            weight[l] = st.m_weight;
+            maximumWeight[l] = 1.0f - st.m_weight;
+            top[l] = st.m_table[kTableSize - 1];
+            smoothed[l] = st.m_smoothedPower;
+            maximum[l] = st.m_powerMaximum;
+            gain[l] = st.m_gain;
+            target[l] = st.m_targetGain;
+            level[l] = st.m_level;
+            n[l] = st.m_delayLength;
+            interval[l] = st.m_interval;
+            counter[l] = st.m_counter;
+            hold[l] = st.m_holdCounter;
+        }
+        untilDue = nearestDue<W>(interval, counter);
+    }
+
+    [[gnu::always_inline]] inline void store(CCompressorStage* const* stages, int count) const {
+        for (int l = 0; l < count; ++l) {
+            CCompressorStage& st = *stages[l];
+            st.m_smoothedPower = smoothed[l];
+            st.m_powerMaximum = maximum[l];
+            st.m_gain = gain[l];
+            st.m_targetGain = target[l];
+            st.m_level = level[l];
+            st.m_counter = counter[l] + steps;
+            st.m_holdCounter = hold[l];
+        }
+    }
+
+    // evaluateLevel for every lane whose counter has reached its interval,
+    // with lookUpInline's arithmetic lane by lane: only the two table
+    // entries are fetched one lane at a time.
+    [[gnu::always_inline]] inline void evaluate(const float* const* tables) {
+        const Ints zero = Ints{} * 0;
+        const Floats none = Floats{} * 0.0f;
+        const Ints due = counter >= interval;
+        Floats lvl;
+        sqrtLanes(weight * smoothed + maximumWeight * maximum, lvl);
+        const Ints inside = lvl <= none + 1.0f;  // false for NaN too
+        const Floats x = 254.0f * lvl;
+        const Floats shifted = x + 8388608.0f;
+        const Floats rounded = shifted - 8388608.0f;
+        // Lanes beyond full scale take entry 255 and index nothing.
+        const Ints j = __builtin_convertvector(inside ? rounded : none, Ints);
+        Floats low, high;
+        for (int l = 0; l < W; ++l) {
+            low[l] = tables[l][j[l]];
+            high[l] = tables[l][j[l] + 1];
+        }
+        const Floats looked = low + (high - low) * (x - rounded);
+        level = due ? lvl * gain : level;
+        target = due ? (inside ? looked : top) : target;
+        maximum = due ? none + compressorpasses::kEvaluatedMaximum : maximum;
+        counter = due ? zero : counter;
+    }
+
+    // One frame of peak powers in, the frame's gains out, in place. A lane
+    // evaluates when its counter reaches its interval; the scalar countdown
+    // to the nearest one, and the frames counted in a scalar until then, keep
+    // the lanes' counters out of the frames between evaluations.
+    [[gnu::always_inline]] inline void step(Floats& frame, const float* const* tables) {
+        compressorpasses::smoothPower(frame, powerShare, powerCoefficient, smoothed, maximum);
+        if (untilDue <= 0) {
+            counter += steps;
+            evaluate(tables);
+            counter += 1;
+            steps = 0;
+            untilDue = nearestDue<W>(interval, counter);
+        } else {
+            ++steps;
+            --untilDue;
+        }
+        compressorpasses::moveGain(target, n, attackShare, attackCoefficient, releaseShare,
+                                   releaseCoefficient, gain, hold);
+        frame = gain;
+    }
+};
+
+// One group's chunk buffers: every lane's peak powers (then gains) in rows,
+// and the same frame by frame for the recurrences.
+template <int W>
+struct CCompressorStage::LaneKernel::Buffers {
+    using Floats = typename LaneTypes<W>::Floats;
+
+    alignas(32) float rows[W][kChunk];
+    alignas(32) Floats frames[kChunk];
+    float* readRows[W];   // unused lanes read the last one's
+    float* writeRows[W];  // and write their own
+
+    void point(int count) {
+        for (int l = 0; l < W; ++l) {
+            readRows[l] = rows[std::min(l, count - 1)];
+            writeRows[l] = rows[l];
+        }
+    }
+
+    // Peak powers of frames offset .. offset + m of every band, frame by frame.
+    [[gnu::always_inline]] inline void detect(CCompressorStage* const* stages,
+                                              float* const* const* bands, int count, int offset,
+                                              int m) {
+        for (int l = 0; l < count; ++l) {
+            stages[l]->detectPeaks(bands[l], offset, m, rows[l]);
+        }
+        interleave(count, m);
+    }
+
+    // The rows of peak powers (m frames of count lanes) frame by frame.
+    [[gnu::always_inline]] inline void interleave(int count, int m) {
+        // Whole groups of W frames (the arrays hold kChunk, a multiple of
+        // W; frames past m are computed but not used).
+        const int rounded = (m + W - 1) & ~(W - 1);
+        for (int k = m; k < rounded; ++k) {
+            for (int l = 0; l < count; ++l) {
+                rows[l][k] = 1e-12f;
+            }
+        }
+        for (int k = 0; k < rounded; k += W) {
+            transposeIn<W>(readRows, k, frames + k);
+        }
+    }
+
+    // The gains of frames 0 .. m back into rows, then onto the bands.
+    [[gnu::always_inline]] inline void apply(CCompressorStage* const* stages,
+                                             float* const* const* bands, int count, int offset,
+                                             int m) {
+        const int rounded = (m + W - 1) & ~(W - 1);
+        for (int k = 0; k < rounded; k += W) {
+            transposeOut<W>(frames + k, writeRows, k);
+        }
+        for (int l = 0; l < count; ++l) {
+            stages[l]->applyGains(bands[l], bands[l], offset, m, rows[l]);
+        }
+    }
+
+    // apply, and in the same pass the peak powers of the result for the
+    // stages next[l] that follow: next's detect of those frames.
+    [[gnu::always_inline]] inline void applyFeeding(CCompressorStage* const* stages,
+                                                    float* const* const* bands, int count,
+                                                    int offset, int m, Buffers& next) {
+        const int rounded = (m + W - 1) & ~(W - 1);
+        for (int k = 0; k < rounded; k += W) {
+            transposeOut<W>(frames + k, writeRows, k);
+        }
+        for (int l = 0; l < count; ++l) {
+            stages[l]->applyGainsAndDetect(bands[l], offset, m, rows[l], next.rows[l]);
+        }
+        next.interleave(count, m);
+    }
 };
 
 template <>
@@ -220,128 +424,119 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
     }
 #ifdef COMPRESSOR_LANES_AVX2
     if (width == kMaxLanes) {
-        LaneKernel::runAvx2(stages, bands, count, frames);
+        LaneKernel::runAvx2(stages, nullptr, bands, count, frames);
         return;
     }
 #endif
-    LaneKernel::runPlain(stages, bands, count, frames);
+    LaneKernel::runPlain(stages, nullptr, bands, count, frames);
+}
+
+void CCompressorStage::processLanesInSeries(CCompressorStage* const* first,
+                                            CCompressorStage* const* second,
+                                            float* const* const* bands, int count, int frames) {
+    const int width = laneCount();
+    while (count > width) {
+        processLanesInSeries(first, second, bands, width, frames);
+        first += width;
+        second += width;
+        bands += width;
+        count -= width;
+    }
+    if (count <= 0) {
+        return;
+    }
+    if (count == 1) {
+        processInSeries(*first[0], *second[0], bands[0], frames);
+        return;
+    }
+#ifdef COMPRESSOR_LANES_AVX2
+    if (width == kMaxLanes) {
+        LaneKernel::runAvx2(first, second, bands, count, frames);
+        return;
+    }
+#endif
+    LaneKernel::runPlain(first, second, bands, count, frames);
 }
 
 // ---- the lane loop ------------------------------------------------------------------------------
 
+// Alone, a chunk is detected, its gains computed, and applied. In series the
+// second stages run one chunk behind the first in the same frame loop, as
+// processInSeries does for one band, so that the two groups' recurrences
+// overlap: the second stages' chunk is the first stages' output of the
+// chunk before.
 template <int W>
-inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* stages,
+inline void CCompressorStage::LaneKernel::run(CCompressorStage* const* first,
+                                              CCompressorStage* const* second,
                                               float* const* const* bands, int count, int frames) {
-    using Floats = typename LaneTypes<W>::Floats;
-    using Ints = typename LaneTypes<W>::Ints;
-    // Unused lanes repeat the last stage's state and are never stored.
-    CCompressorStage* lane[W];
+    CCompressorStage* laneA[W];
+    CCompressorStage* laneB[W];
+    const float* tablesA[W];
+    const float* tablesB[W];
     for (int l = 0; l < W; ++l) {
-        lane[l] = stages[std::min(l, count - 1)];
+        const int s = std::min(l, count - 1);
+        laneA[l] = first[s];
+        tablesA[l] = first[s]->m_table;
+        laneB[l] = second != nullptr ? second[s] : first[s];
+        tablesB[l] = laneB[l]->m_table;
     }
-    Floats powerShare, powerCoefficient, attackShare, attackCoefficient, releaseShare,
-        releaseCoefficient;
-    Floats smoothed, maximum, gain, target, level;
-    Ints n, interval, counter, hold;
-    for (int l = 0; l < W; ++l) {
-        const CCompressorStage& st = *lane[l];
-        powerCoefficient[l] = st.m_powerCoefficient;
-        powerShare[l] = 1.0f - st.m_powerCoefficient;
-        attackCoefficient[l] = st.m_attackCoefficient;
-        attackShare[l] = 1.0f - st.m_attackCoefficient;
-        releaseCoefficient[l] = st.m_releaseCoefficient;
-        releaseShare[l] = 1.0f - st.m_releaseCoefficient;
-        smoothed[l] = st.m_smoothedPower;
-        maximum[l] = st.m_powerMaximum;
-        gain[l] = st.m_gain;
-        target[l] = st.m_targetGain;
-        level[l] = st.m_level;
-        n[l] = st.m_delayLength;
-        interval[l] = st.m_interval;
-        counter[l] = st.m_counter;
-        hold[l] = st.m_holdCounter;
-    }
-    const Ints zero = Ints{} * 0;
-    const Ints one = zero + 1;
-    int untilDue = nearestDue<W>(interval, counter);
+    Group<W> a;
+    a.load(laneA);
+    Buffers<W> bufferA;
+    bufferA.point(count);
 
-    alignas(32) float power[W][kChunk];
-    alignas(32) float gains[W][kChunk];
-    alignas(32) Floats interleaved[kChunk];
-    float* powerRows[W];
-    float* gainRows[W];
-    for (int l = 0; l < W; ++l) {
-        powerRows[l] = power[std::min(l, count - 1)];  // unused lanes read the last one's
-        gainRows[l] = gains[l];
+    if (second == nullptr) {
+        for (int offset = 0; offset < frames; offset += kChunk) {
+            const int m = std::min(kChunk, frames - offset);
+            bufferA.detect(first, bands, count, offset, m);
+            for (int k = 0; k < m; ++k) {
+                a.step(bufferA.frames[k], tablesA);
+            }
+            bufferA.apply(first, bands, count, offset, m);
+        }
+        a.store(first, count);
+        return;
     }
 
+    Group<W> b;
+    b.load(laneB);
+    Buffers<W> bufferB;
+    bufferB.point(count);
+    int previousOffset = 0;
+    int previousFrames = 0;  // chunk waiting for the second stages
     for (int offset = 0; offset < frames; offset += kChunk) {
         const int m = std::min(kChunk, frames - offset);
-        for (int l = 0; l < count; ++l) {
-            lane[l]->detectPeaks(bands[l], offset, m, power[l]);
+        bufferA.detect(first, bands, count, offset, m);
+        // Every chunk but the last is full, so previousFrames >= m.
+        const int both = std::min(m, previousFrames);
+        for (int k = 0; k < both; ++k) {
+            a.step(bufferA.frames[k], tablesA);
+            b.step(bufferB.frames[k], tablesB);
         }
-        // Whole groups of W frames (the arrays hold kChunk, a multiple of
-        // W; frames past m are computed but not used).
-        const int rounded = (m + W - 1) & ~(W - 1);
-        for (int k = m; k < rounded; ++k) {
-            for (int l = 0; l < count; ++l) {
-                power[l][k] = 1e-12f;
-            }
+        for (int k = both; k < m; ++k) {
+            a.step(bufferA.frames[k], tablesA);
         }
-        for (int k = 0; k < rounded; k += W) {
-            transposeIn<W>(powerRows, k, interleaved + k);
+        for (int k = both; k < previousFrames; ++k) {
+            b.step(bufferB.frames[k], tablesB);
         }
-
-        for (int k = 0; k < m; ++k) {
-            compressorpasses::smoothPower(interleaved[k], powerShare, powerCoefficient, smoothed,
-                                          maximum);
-
-            // A lane evaluates when its counter reaches its interval; the
-            // scalar countdown to the nearest one keeps the lanes' counters
-            // out of the per-frame test.
-            if (untilDue <= 0) {
-                for (int l = 0; l < W; ++l) {
-                    if (counter[l] >= interval[l]) {
-                        const CCompressorStage& st = *lane[l];
-                        const Evaluation e =
-                            evaluateLevel(st.m_table, st.m_weight, 1.0f - st.m_weight, smoothed[l],
-                                          maximum[l], gain[l]);
-                        level[l] = e.level;
-                        target[l] = e.target;
-                        maximum[l] = compressorpasses::kEvaluatedMaximum;
-                        counter[l] = 0;
-                    }
-                }
-                counter += one;
-                untilDue = nearestDue<W>(interval, counter);
-            } else {
-                counter += one;
-                --untilDue;
-            }
-
-            compressorpasses::moveGain(target, n, attackShare, attackCoefficient, releaseShare,
-                                       releaseCoefficient, gain, hold);
-            interleaved[k] = gain;
+        // The second stages on the previous chunk first: their gains are in
+        // bufferB's rows, which the first stages' output of this chunk then
+        // fills with the second stages' peak powers, in the same pass.
+        if (previousFrames > 0) {
+            bufferB.apply(second, bands, count, previousOffset, previousFrames);
         }
-
-        for (int k = 0; k < rounded; k += W) {
-            transposeOut<W>(interleaved + k, gainRows, k);
-        }
-        for (int l = 0; l < count; ++l) {
-            lane[l]->applyGains(bands[l], bands[l], offset, m, gains[l]);
-        }
+        bufferA.applyFeeding(first, bands, count, offset, m, bufferB);
+        previousOffset = offset;
+        previousFrames = m;
     }
-
-    for (int l = 0; l < count; ++l) {
-        CCompressorStage& st = *stages[l];
-        st.m_smoothedPower = smoothed[l];
-        st.m_powerMaximum = maximum[l];
-        st.m_gain = gain[l];
-        st.m_targetGain = target[l];
-        st.m_level = level[l];
-        st.m_counter = counter[l];
-        st.m_holdCounter = hold[l];
+    if (previousFrames > 0) {
+        for (int k = 0; k < previousFrames; ++k) {
+            b.step(bufferB.frames[k], tablesB);
+        }
+        bufferB.apply(second, bands, count, previousOffset, previousFrames);
     }
+    a.store(first, count);
+    b.store(second, count);
 }
 
 // ---- scalar fallback ----------------------------------------------------------------------------
@@ -352,6 +547,14 @@ void CCompressorStage::processLanes(CCompressorStage* const* stages, float* cons
                                     int count, int frames) {
     for (int i = 0; i < count; ++i) {
         stages[i]->process(bands[i], bands[i], frames);
+    }
+}
+
+void CCompressorStage::processLanesInSeries(CCompressorStage* const* first,
+                                            CCompressorStage* const* second,
+                                            float* const* const* bands, int count, int frames) {
+    for (int i = 0; i < count; ++i) {
+        processInSeries(*first[i], *second[i], bands[i], frames);
     }
 }
 

@@ -122,7 +122,67 @@ COMPRESSOR_PASS void delayRun(const float* __restrict x, float* __restrict y,
     }
 }
 
+// delayRunInPlace on two channels, with the peak power of every frame of the
+// result as detectPeaks takes it: floor, channel 0, channel 1, squared.
+COMPRESSOR_PASS void delayRunInPlaceAndDetect(float* __restrict io0, float* __restrict io1,
+                                              float* __restrict line0, float* __restrict line1,
+                                              const float* __restrict gains,
+                                              float* __restrict power, int run) {
+    for (int j = 0; j < run; ++j) {
+        const float x0 = io0[j];
+        const float x1 = io1[j];
+        const float y0 = line0[j + 1] * gains[j];
+        const float y1 = line1[j + 1] * gains[j];
+        io0[j] = y0;
+        io1[j] = y1;
+        line0[j] = x0;
+        line1[j] = x1;
+        const float p = std::max(std::max(kPeakFloor, std::fabs(y0)), std::fabs(y1));
+        power[j] = p * p;
+    }
+}
+
 }  // namespace compressorpasses
+
+COMPRESSOR_PASS void CCompressorStage::applyGainsAndDetect(float* const* band, int offset,
+                                                           int frames, const float* gains,
+                                                           float* power) {
+    const int n = m_delayLength;
+    if (m_channels != 2 || n == 1) {
+        applyGains(band, band, offset, frames, gains);
+        detectPeaks(band, offset, frames, power);
+        return;
+    }
+    float* line0 = m_lines.get();
+    float* line1 = line0 + n;
+    float* y0 = band[0] + offset;
+    float* y1 = band[1] + offset;
+    int write = m_writeIndex;
+    int k = 0;
+    while (k < frames) {
+        if (write == n - 1) {
+            // The read position wraps to the start of the line.
+            const float x0 = y0[k];
+            const float x1 = y1[k];
+            y0[k] = line0[0] * gains[k];
+            y1[k] = line1[0] * gains[k];
+            line0[n - 1] = x0;
+            line1[n - 1] = x1;
+            const float p = std::max(std::max(compressorpasses::kPeakFloor, std::fabs(y0[k])),
+                                     std::fabs(y1[k]));
+            power[k] = p * p;
+            write = 0;
+            ++k;
+            continue;
+        }
+        const int run = std::min(frames - k, n - 1 - write);
+        compressorpasses::delayRunInPlaceAndDetect(y0 + k, y1 + k, line0 + write, line1 + write,
+                                                   gains + k, power + k, run);
+        write += run;
+        k += run;
+    }
+    m_writeIndex = write;
+}
 
 COMPRESSOR_PASS void CCompressorStage::applyGains(const float* const* in, float* const* out,
                                                   int offset, int frames, const float* gains) {

@@ -3,7 +3,72 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define COMPRESSOR_CROSSOVER_SSE2 1
+#endif
+
 namespace dsp {
+
+namespace {
+
+// high = the input delayed by l (the l samples before this block from
+// delayed, which then keeps this block's last l) minus low, over f samples:
+// what the splitter's delay and subtraction would give.
+void subtractFromDelayed(const float* in, const float* low, float* high, float* delayed, int f,
+                         int l) {
+    for (int i = 0; i < l; ++i) high[i] = delayed[i] - low[i];
+    for (int i = l; i < f; ++i) high[i] = in[i - l] - low[i];
+    std::copy_n(in + (f - l), l, delayed);
+}
+
+// pairs[2 i] = float(gain x a[i]), pairs[2 i + 1] = float(gain x b[i]): two
+// channels into the pair buffer with a cascade's input gain, in double as the
+// cascade's own first step.
+void interleaveWithGain(const float* a, const float* b, double gain, float* pairs, int n) {
+    int i = 0;
+#ifdef COMPRESSOR_CROSSOVER_SSE2
+    const __m128d g = _mm_set1_pd(gain);
+    auto scaled = [&](__m128 two) {  // the low two floats, through double
+        return _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(two), g));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(a + i);
+        const __m128 y = _mm_loadu_ps(b + i);
+        const __m128 first = _mm_unpacklo_ps(x, y);  // a0 b0 a1 b1
+        const __m128 second = _mm_unpackhi_ps(x, y);
+        _mm_storeu_ps(pairs + 2 * i,
+                      _mm_movelh_ps(scaled(first), scaled(_mm_movehl_ps(first, first))));
+        _mm_storeu_ps(pairs + 2 * i + 4,
+                      _mm_movelh_ps(scaled(second), scaled(_mm_movehl_ps(second, second))));
+    }
+#endif
+    for (; i < n; ++i) {
+        pairs[2 * i] = static_cast<float>(gain * a[i]);
+        pairs[2 * i + 1] = static_cast<float>(gain * b[i]);
+    }
+}
+
+// The two channels out of the pair buffer; b may be null (an idle lane).
+void deinterleave(const float* pairs, float* a, float* b, int n) {
+    int i = 0;
+#ifdef COMPRESSOR_CROSSOVER_SSE2
+    if (b != nullptr) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128 first = _mm_loadu_ps(pairs + 2 * i);
+            const __m128 second = _mm_loadu_ps(pairs + 2 * i + 4);
+            _mm_storeu_ps(a + i, _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(b + i, _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        a[i] = pairs[2 * i];
+        if (b != nullptr) b[i] = pairs[2 * i + 1];
+    }
+}
+
+}  // namespace
 
 CCrossover::CCrossover(int channels, int sampleRate, int blockSize, int latency, float frequency,
                        int maxOrder)
@@ -16,16 +81,18 @@ CCrossover::CCrossover(int channels, int sampleRate, int blockSize, int latency,
     m_latency = std::min(latency, m_blockSize);
     m_span = static_cast<std::size_t>(m_blockSize + m_latency);
     const std::size_t ch = static_cast<std::size_t>(m_channels);
+    // An odd channel count gets the idle lane's cascades and tail.
+    const std::size_t lanes = (ch + 1) / 2 * 2;
     m_reversed.assign(ch * m_span, 0.0f);
     m_work.assign(ch * m_span, 0.0f);
-    m_tail.assign(ch * static_cast<std::size_t>(m_latency), 0.0f);
-    m_pairs.assign(ch / 2 * 2 * m_span, 0.0f);
+    m_tail.assign(lanes * static_cast<std::size_t>(m_latency), 0.0f);
+    m_pairs.assign(lanes * m_span, 0.0f);
 
     m_designer.design(m_sampleRate, kInitialRippleDb, kAttenuationDb, frequency,
                       static_cast<double>(frequency) + kTransitionHz, m_maxOrder);
-    m_firstPass.reserve(ch);
-    m_secondPass.reserve(ch);
-    for (int c = 0; c < m_channels; ++c) {
+    m_firstPass.reserve(lanes);
+    m_secondPass.reserve(lanes);
+    for (std::size_t c = 0; c < lanes; ++c) {
         m_firstPass.emplace_back(m_designer.coefficients());
         m_secondPass.emplace_back(m_designer.coefficients());
     }
@@ -39,10 +106,8 @@ void CCrossover::setFrequency(int frequency) {
 }
 
 void CCrossover::loadCascades() {
-    for (int c = 0; c < m_channels; ++c) {
-        m_firstPass[static_cast<std::size_t>(c)].load(m_designer.coefficients());
-        m_secondPass[static_cast<std::size_t>(c)].load(m_designer.coefficients());
-    }
+    for (CSectionCascade& s : m_firstPass) s.load(m_designer.coefficients());
+    for (CSectionCascade& s : m_secondPass) s.load(m_designer.coefficients());
 }
 
 void CCrossover::reset() {
@@ -124,7 +189,7 @@ void CCrossover::processIdentity(const float* const* in, float* const* out) {
     }
 }
 
-void CCrossover::processTwo(int c, const float* inA, const float* inB, float* outA, float* outB) {
+void CCrossover::processTwo(int c, const Lane& a, const Lane& b) {
     // Pair L + i of the buffer is sample i of the block. The backward pass
     // (the reference's reversed buffer, read from the end) runs L samples
     // beyond the block's start, over the zeros before it. Each cascade's
@@ -133,23 +198,20 @@ void CCrossover::processTwo(int c, const float* inA, const float* inB, float* ou
     const int f = m_blockSize;
     const int l = m_latency;
     const int span = static_cast<int>(m_span);
-    const std::size_t a = static_cast<std::size_t>(c);
+    const std::size_t ia = static_cast<std::size_t>(c);
     float* q = pairs(c);
-    const double g1 = m_firstPass[a].gain();
+    const double g1 = m_firstPass[ia].gain();
     std::fill(q, q + 2 * l, static_cast<float>(g1 * 0.0));
     float* block = q + 2 * l;
-    for (int i = 0; i < f; ++i) {
-        block[2 * i] = static_cast<float>(g1 * inA[i]);
-        block[2 * i + 1] = static_cast<float>(g1 * inB[i]);
-    }
+    interleaveWithGain(a.in, b.in, g1, block, f);
     using Direction = CSectionCascade::Direction;
-    CSectionCascade::processInterleaved(m_firstPass[a], m_firstPass[a + 1], q, span,
+    CSectionCascade::processInterleaved(m_firstPass[ia], m_firstPass[ia + 1], q, span,
                                         Direction::Backward);
     // The spill-over landed in pairs 0 .. L - 1, the times of the previous
     // block's last L samples: complete them with the tail (time order, as
     // here). This block's part of its last L samples, pairs F .. F + L - 1,
     // becomes the new tail.
-    const double g2 = m_secondPass[a].gain();
+    const double g2 = m_secondPass[ia].gain();
     float* ta = tail(c);
     float* tb = tail(c + 1);
     for (int i = 0; i < l; ++i) {
@@ -162,11 +224,26 @@ void CCrossover::processTwo(int c, const float* inA, const float* inB, float* ou
         tb[i] = own[2 * i + 1];
     }
     for (int i = 2 * l; i < 2 * f; ++i) q[i] = static_cast<float>(g2 * q[i]);
-    CSectionCascade::processInterleaved(m_secondPass[a], m_secondPass[a + 1], q, f,
+    CSectionCascade::processInterleaved(m_secondPass[ia], m_secondPass[ia + 1], q, f,
                                         Direction::Forward);
-    for (int i = 0; i < f; ++i) {
-        outA[i] = q[2 * i];
-        outB[i] = q[2 * i + 1];
+    deinterleave(q, a.low, b.low, f);  // b.low is null for the idle lane
+    for (const Lane* lane : {&a, &b}) {
+        if (lane->low != nullptr && lane->high != nullptr)
+            subtractFromDelayed(lane->in, lane->low, lane->high, lane->delayed, f, l);
+    }
+}
+
+void CCrossover::processLanes(const float* const* in, float* const* low, float* const* high,
+                              float* const* delayed) {
+    auto lane = [&](int c) {
+        return Lane{in[c], low[c], high != nullptr ? high[c] : nullptr,
+                    high != nullptr ? delayed[c] : nullptr};
+    };
+    int c = 0;
+    for (; c + 1 < m_channels; c += 2) processTwo(c, lane(c), lane(c + 1));
+    if (c < m_channels) {
+        // The last of an odd count, beside the idle lane.
+        processTwo(c, lane(c), Lane{in[c], nullptr});
     }
 }
 
@@ -175,9 +252,18 @@ void CCrossover::process(const float* const* in, float* const* out) {
         processIdentity(in, out);
         return;
     }
-    int c = 0;
-    for (; c + 1 < m_channels; c += 2) processTwo(c, in[c], in[c + 1], out[c], out[c + 1]);
-    for (; c < m_channels; ++c) processOneReference(c, in[c], out[c]);
+    processLanes(in, out, nullptr, nullptr);
+}
+
+void CCrossover::processSplit(const float* const* in, float* const* low, float* const* high,
+                              float* const* delayed) {
+    if (m_designer.order() != 0) {
+        processLanes(in, low, high, delayed);
+        return;
+    }
+    processIdentity(in, low);
+    for (int c = 0; c < m_channels; ++c)
+        subtractFromDelayed(in[c], low[c], high[c], delayed[c], m_blockSize, m_latency);
 }
 
 }  // namespace dsp

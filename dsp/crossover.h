@@ -20,7 +20,10 @@
 // the first L pairs; the forward pass then runs over the first F pairs. Nothing
 // is reversed or copied between the passes. The tail is kept in time order.
 // process and processReference share the tail and the cascades' histories, so
-// either may follow the other on the same crossover.
+// either may follow the other on the same crossover. An odd channel goes
+// through the same pair loop beside an idle lane of its own (a spare pair of
+// cascades and a spare tail, fed with the same samples, whose results are
+// dropped).
 //
 // The crossover always works on whole blocks of F samples. Buffers are taken
 // at construction; process, setFrequency and reset allocate nothing.
@@ -57,6 +60,13 @@ public:
     // The plain per-channel version of process, kept as its reference.
     void processReference(const float* const* in, float* const* out);
 
+    // Both parts of a band split in one pass: low gets process's output, high
+    // the input delayed by L minus the low part. delayed[c] holds channel c's
+    // L input samples before this block, in time order, and is left holding
+    // this block's last L. Neither low nor high may be the input.
+    void processSplit(const float* const* in, float* const* low, float* const* high,
+                      float* const* delayed);
+
     // Redesigns for a new border (Hz); buffers and histories are kept.
     void setFrequency(int frequency);
 
@@ -76,7 +86,17 @@ private:
     float* pairs(int c) { return m_pairs.data() + static_cast<std::size_t>(c / 2) * 2 * m_span; }
     void loadCascades();
     void processIdentity(const float* const* in, float* const* out);
-    void processTwo(int c, const float* inA, const float* inB, float* outA, float* outB);
+    // One channel's part in processTwo. Without low the lane is idle (its
+    // results are dropped); without high it delivers the low part only.
+    struct Lane {
+        const float* in;
+        float* low;
+        float* high = nullptr;
+        float* delayed = nullptr;
+    };
+    void processTwo(int c, const Lane& a, const Lane& b);
+    void processLanes(const float* const* in, float* const* low, float* const* high,
+                      float* const* delayed);
     void processOneReference(int c, const float* in, float* out);
     void reverseInput(int c, const float* in);
     void joinTail(int c);
@@ -91,9 +111,9 @@ private:
     std::vector<float> m_reversed;
     std::vector<float> m_work;
     std::vector<float> m_tail;
-    std::vector<float> m_pairs;  // per two channels: F + L interleaved pairs
+    std::vector<float> m_pairs;  // per two channels (or one and the idle lane): F + L pairs
     CFilterDesign m_designer;
-    std::vector<CSectionCascade> m_firstPass;
+    std::vector<CSectionCascade> m_firstPass;  // per channel, and the idle lane's after them
     std::vector<CSectionCascade> m_secondPass;
 };
 

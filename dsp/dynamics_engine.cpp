@@ -157,9 +157,10 @@ void CDynamicsEngine::process(const float* const* in, float* const* out, int fra
     leaveBlock();
 }
 
-void CDynamicsEngine::updateMeter(CEngineParams* set) {
+void CDynamicsEngine::updateMeter(CEngineParams* set, CBandMeterPublisher* bands) {
     if (set == nullptr) return;
     if (m_running.load(std::memory_order_acquire) != 0 && enterBlock()) {
+        if (bands) bands->publish(*m_splitter, m_bandCount);
         float v = std::fabs(m_splitter->bandLevel(m_activeBand));
         v = m_meterDelay.push(v);
         v = m_meterSlew.step(v);

@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "dsp/band_curve_record.h"
+#include "dsp/band_meter_publisher.h"
 #include "dsp/band_splitter.h"
 #include "dsp/curve_table.h"
 #include "dsp/dynamics_engine_meter.h"
@@ -86,8 +87,8 @@ public:
     // Picks up every changed parameter; nothing when none changed.
     void applyParameters(CEngineParams* set);
     // Publishes the active band's level as "Peak" (-1.0 when not running or
-    // while the splitter is being changed).
-    void updateMeter(CEngineParams* set);
+    // while the splitter is being changed), and every band's meters to bands.
+    void updateMeter(CEngineParams* set, CBandMeterPublisher* bands = nullptr);
 
     // Changing side. Replaces the splitter when the band count changed
     // (`changed` must be kBandCount) to one different from the present one.

@@ -46,7 +46,13 @@ CFilterBank::CFilterBank(int sampleRate, int channels, int blockSize, int bandCo
         m_crossovers.push_back(
             std::make_unique<CCrossover>(m_channels, m_sampleRate, m_blockSize, m_latency,
                                          m_upper[static_cast<std::size_t>(k)], m_maxOrder));
-        m_highDelays.push_back(std::make_unique<CRingBuffer>(m_channels, m_latency, m_blockSize));
+    }
+    const std::size_t l = static_cast<std::size_t>(m_latency);
+    m_highHistoryData.assign((n - 1) * ch * l, 0.0f);
+    m_highHistory.resize(n - 1);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        for (std::size_t c = 0; c < ch; ++c)
+            m_highHistory[k].push_back(m_highHistoryData.data() + (k * ch + c) * l);
     }
     for (int k = 0; k + 2 < m_bandCount; ++k) {
         m_alignDelays.push_back(std::make_unique<CRingBuffer>(
@@ -62,9 +68,29 @@ CFilterBank::CFilterBank(int sampleRate, int channels, int blockSize, int bandCo
 
 CFilterBank::~CFilterBank() = default;
 
+void CFilterBank::delayHigh(int border, const float* const* src, float* const* dst, int frames) {
+    // dst = src delayed by L; the history keeps the last L inputs in time order.
+    const int l = m_latency;
+    for (int c = 0; c < m_channels; ++c) {
+        float* history =
+            m_highHistory[static_cast<std::size_t>(border)][static_cast<std::size_t>(c)];
+        const float* x = src[c];
+        float* y = dst[c];
+        if (frames >= l) {
+            std::copy_n(history, l, y);
+            std::copy_n(x, frames - l, y + l);
+            std::copy_n(x + (frames - l), l, history);
+        } else {
+            std::copy_n(history, frames, y);
+            std::copy(history + frames, history + l, history);
+            std::copy_n(x, frames, history + (l - frames));
+        }
+    }
+}
+
 void CFilterBank::reset() {
     for (auto& x : m_crossovers) x->reset();
-    for (auto& d : m_highDelays) d->clear();
+    std::fill(m_highHistoryData.begin(), m_highHistoryData.end(), 0.0f);
     for (auto& d : m_alignDelays) d->clear();
     std::fill(m_bandData.begin(), m_bandData.end(), 0.0f);
 }
@@ -152,12 +178,19 @@ void CFilterBank::process(const float* const* in, float* const* out, int frames)
         float* const* dst = (k == last - 1) ? m_bandPtrs[static_cast<std::size_t>(last)]
                                             : (k % 2 == 0 ? m_workA.data() : m_workB.data());
         float* const* low = m_bandPtrs[static_cast<std::size_t>(k)];
-        m_highDelays[static_cast<std::size_t>(k)]->process(src, 0, dst, 0, frames);
-        m_crossovers[static_cast<std::size_t>(k)]->process(src, low);
-        for (int c = 0; c < m_channels; ++c) {
-            float* h = dst[c];
-            const float* l = low[c];
-            for (int i = 0; i < frames; ++i) h[i] -= l[i];
+        CCrossover& crossover = *m_crossovers[static_cast<std::size_t>(k)];
+        if (frames == m_blockSize) {
+            // Low part, delay and subtraction in the crossover's own last pass.
+            crossover.processSplit(src, low, dst,
+                                   m_highHistory[static_cast<std::size_t>(k)].data());
+        } else {
+            delayHigh(k, src, dst, frames);
+            crossover.process(src, low);
+            for (int c = 0; c < m_channels; ++c) {
+                float* h = dst[c];
+                const float* l = low[c];
+                for (int i = 0; i < frames; ++i) h[i] -= l[i];
+            }
         }
         src = dst;
     }
@@ -177,7 +210,7 @@ void CFilterBank::processReference(const float* const* in, float* const* out, in
     for (int c = 0; c < m_channels; ++c) std::copy_n(in[c], frames, a[c]);
     for (int k = 0; k + 1 < m_bandCount; ++k) {
         float* const* low = m_bandPtrs[static_cast<std::size_t>(k)];
-        m_highDelays[static_cast<std::size_t>(k)]->process(a, 0, b, 0, frames);
+        delayHigh(k, a, b, frames);
         m_crossovers[static_cast<std::size_t>(k)]->processReference(a, low);
         for (int c = 0; c < m_channels; ++c)
             for (int i = 0; i < frames; ++i) b[c][i] = b[c][i] - low[c][i];

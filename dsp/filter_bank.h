@@ -95,11 +95,16 @@ private:
     bool m_soloOn = false;
     std::vector<float> m_lower;  // per band, Hz
     std::vector<float> m_upper;
-    std::vector<float> m_bandData;                            // N x channels x block size
-    std::vector<std::vector<float*>> m_bandChannels;          // per band: channel pointers
-    std::vector<float* const*> m_bandPtrs;                    // per band: its channel array
-    std::vector<std::unique_ptr<CCrossover>> m_crossovers;    // N - 1
-    std::vector<std::unique_ptr<CRingBuffer>> m_highDelays;   // N - 1, L each
+    std::vector<float> m_bandData;                          // N x channels x block size
+    std::vector<std::vector<float*>> m_bandChannels;        // per band: channel pointers
+    std::vector<float* const*> m_bandPtrs;                  // per band: its channel array
+    std::vector<std::unique_ptr<CCrossover>> m_crossovers;  // N - 1
+    // Per border: the L input samples before the block of every channel, the
+    // history of its high path's delay.
+    std::vector<float> m_highHistoryData;            // (N - 1) x channels x L
+    std::vector<std::vector<float*>> m_highHistory;  // per border: channel pointers
+    // The high path's delay of border k: dst = src delayed by L (dst is not src).
+    void delayHigh(int border, const float* const* src, float* const* dst, int frames);
     std::vector<std::unique_ptr<CRingBuffer>> m_alignDelays;  // N - 2
     std::vector<float> m_workData;                            // A and B, channels x block size each
     std::vector<float*> m_workA;

@@ -16,6 +16,7 @@ CRingBuffer::CRingBuffer(int channels, int delay, int blockSize)
 void CRingBuffer::allocate(int capacity) {
     m_buffers.reset();
     m_capacity = 0;
+    m_start = 0;
     m_buffers.reset(new (std::nothrow)
                         std::unique_ptr<float[]>[static_cast<std::size_t>(m_channels)]);
     if (!m_buffers) {
@@ -34,11 +35,13 @@ bool CRingBuffer::reserve(int maxDelay) {
     if (maxDelay > m_capacity || !isAllocated()) {
         // Carry the pending history over into the larger buffers.
         std::unique_ptr<std::unique_ptr<float[]>[]> old = std::move(m_buffers);
+        const int oldStart = m_start;
         allocate(std::max(maxDelay, m_delay));
         if (old && m_buffers) {
             for (int c = 0; c < m_channels; ++c) {
                 if (old[c] && m_buffers[c]) {
-                    std::copy_n(old[c].get(), m_delay, m_buffers[c].get());
+                    // Unrolled: the new ring's history starts at 0.
+                    fromRing(old[c].get(), oldStart, m_buffers[c].get(), m_delay);
                 }
             }
         }
@@ -69,6 +72,7 @@ int CRingBuffer::setDelay(int delay) {
 }
 
 void CRingBuffer::clear() {
+    m_start = 0;
     if (!m_buffers) {
         return;
     }
@@ -79,12 +83,29 @@ void CRingBuffer::clear() {
     }
 }
 
+void CRingBuffer::fromRing(const float* ring, int at, float* out, int n) const {
+    const int modulus = m_delay + m_blockSize;
+    const int first = std::min(n, modulus - at);
+    std::memcpy(out, ring + at, static_cast<std::size_t>(first) * sizeof(float));
+    std::memcpy(out + first, ring, static_cast<std::size_t>(n - first) * sizeof(float));
+}
+
+void CRingBuffer::intoRing(float* ring, int at, const float* in, int n) const {
+    const int modulus = m_delay + m_blockSize;
+    const int first = std::min(n, modulus - at);
+    std::memcpy(ring + at, in, static_cast<std::size_t>(first) * sizeof(float));
+    std::memcpy(ring, in + first, static_cast<std::size_t>(n - first) * sizeof(float));
+}
+
 void CRingBuffer::process(const float* const* in, int inOffset, float* const* out, int outOffset,
                           int frames) {
     if (!m_buffers || frames <= 0) {
         return;
     }
-    const std::size_t delayBytes = static_cast<std::size_t>(m_delay) * sizeof(float);
+    const int modulus = m_delay + m_blockSize;
+    const int start = m_start;
+    // Both ways below leave every channel's history starting here.
+    const int next = static_cast<int>((static_cast<long long>(start) + frames) % modulus);
     for (int c = 0; c < m_channels; ++c) {
         float* buffer = m_buffers[c].get();
         if (buffer == nullptr) {
@@ -96,27 +117,30 @@ void CRingBuffer::process(const float* const* in, int inOffset, float* const* ou
         if (src != dst && frames >= m_delay) {
             // Separate memory: history out first, then the block's head, and
             // its tail becomes the new history.
-            std::memcpy(dst, buffer, delayBytes);
+            fromRing(buffer, start, dst, m_delay);
             std::memcpy(dst + m_delay, src,
                         static_cast<std::size_t>(frames - m_delay) * sizeof(float));
-            std::memcpy(buffer, src + (frames - m_delay), delayBytes);
+            intoRing(buffer, next, src + (frames - m_delay), m_delay);
             continue;
         }
 
-        // In place, or a block shorter than the delay: through the buffer in
-        // chunks of at most the block size.
+        // In place, or a block shorter than the delay: each chunk of at most
+        // the block size goes in behind the history (the whole chunk is read
+        // before anything is written), then as many samples come out from the
+        // history's start, which moves on by the chunk.
+        int at = start;
         int left = frames;
         while (left > 0) {
             const int m = std::min(m_blockSize, left);
-            const std::size_t chunkBytes = static_cast<std::size_t>(m) * sizeof(float);
-            std::memcpy(buffer + m_delay, src, chunkBytes);
-            std::memcpy(dst, buffer, chunkBytes);
-            std::memmove(buffer, buffer + m, delayBytes);
+            intoRing(buffer, (at + m_delay) % modulus, src, m);
+            fromRing(buffer, at, dst, m);
+            at = (at + m) % modulus;
             src += m;
             dst += m;
             left -= m;
         }
     }
+    m_start = next;
 }
 
 }  // namespace dsp

@@ -3,8 +3,10 @@
 // with zeros for the first delay samples after construction, setDelay or
 // clear.
 //
-// Each channel keeps delay + block size samples; the first delay samples are
-// the history the next block outputs first. Blocks longer than the block size
+// Each channel keeps delay + block size samples as a ring: the delay samples
+// from m_start on are the history the next block outputs first. A block in
+// place is written behind the history and read from its start, and the start
+// moves on: two copies, nothing shifted. Blocks longer than the block size
 // are moved in chunks, so any frame count works. In and out may be the same
 // memory (or entirely separate; partial overlap is not supported).
 //
@@ -51,11 +53,15 @@ public:
 
 private:
     void allocate(int capacity);
+    // n samples between a channel's ring, from position `at` on, and plain memory.
+    void fromRing(const float* ring, int at, float* out, int n) const;
+    void intoRing(float* ring, int at, const float* in, int n) const;
 
     int m_channels;
     int m_delay;
     int m_blockSize;
     int m_capacity = 0;
+    int m_start = 0;  // where the history begins, 0 .. delay + block size - 1
     std::unique_ptr<std::unique_ptr<float[]>[]> m_buffers;
 };
 

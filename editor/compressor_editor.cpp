@@ -13,7 +13,10 @@
 #include "dsp/units.h"
 #include "editor/displays/band_display.h"
 #include "editor/displays/curve_display.h"
+#include "editor/focus_mark.h"
 #include "editor/output_dial.h"
+#include "editor/value_entry.h"
+#include "effect/compressor_effect.h"
 #include "effect/effect_base.h"
 #include "effect/param_set.h"
 #include "gui/painter.h"
@@ -166,6 +169,7 @@ int32_t CCompressorEditor::open(void* window) {
         bandsDisplay_->setGainRange(paramInfo(kParamBandGain1).min, paramInfo(kParamBandGain1).max);
         bandsDisplay_->setAddRemoveEnabled(true);
         bandsDisplay_->setPinOuterBorders(true);
+        bandsDisplay_->setCrossoverShapes(true);
         bandsDisplay_->setShowActive(true);
         bandsDisplay_->setGridColour(kGridColour);
         bandsDisplay_->setActiveColour(kActiveColour);
@@ -186,6 +190,28 @@ int32_t CCompressorEditor::open(void* window) {
         delete curveDisplay_;
         curveDisplay_ = nullptr;
     }
+    // Last, so that they lie on top of everything.
+    focusMark_ = new CFocusMark(kActiveColour);
+    if (!panel_->addWidget(focusMark_)) {
+        delete focusMark_;
+        focusMark_ = nullptr;
+    }
+    entry_ = new CValueEntry(kActiveColour);
+    if (!panel_->addWidget(entry_)) {
+        delete entry_;
+        entry_ = nullptr;
+    }
+    tooltip_ = new CTooltip(CBounds(0, 0, pl::kPanelWidth, pl::kPanelHeight));
+    if (!panel_->addWidget(tooltip_)) {
+        delete tooltip_;
+        tooltip_ = nullptr;
+    }
+    hoverInside_ = false;
+    tooltipShownHere_ = false;
+    focus_ = -1;
+    inGesture_ = false;
+    meterSequence_ = 0;
+    staleMeterPasses_ = 0;
     opened_ = true;
 
     // Initial values, in the parameters' own units.
@@ -202,6 +228,7 @@ int32_t CCompressorEditor::open(void* window) {
             bandsDisplay_->setBandGain(b, paramSet_->getValue(uint32_t(bandGainParam(b))));
         applyProgramBorders();
     }
+    history_.reset(captureState());
     postUpdate();
     return 1;
 }
@@ -215,6 +242,11 @@ void CCompressorEditor::close() {
     outputReadout_ = nullptr;
     bandsDisplay_ = nullptr;
     curveDisplay_ = nullptr;
+    focusMark_ = nullptr;
+    entry_ = nullptr;
+    tooltip_ = nullptr;
+    focus_ = -1;
+    inGesture_ = false;
     opened_ = false;
     delete pictures_;
     pictures_ = nullptr;
@@ -232,9 +264,27 @@ void CCompressorEditor::idle() {
     // the audio side off it; peakTaken then asks for a fresh value.
     paramSet_->raiseReaders();
     if (curveDisplay_) curveDisplay_->setLevel(paramSet_->getValue(kParamPeak));
+    showBandMeters();
+    updateTooltip();
     CPanelEditor::idle();
     paramSet_->lowerReaders();
     paramSet_->setPeakTaken(1);
+    // Changes from outside (a preset, a host) become one step each pass.
+    if (opened_ && !inGesture_) commitHistory();
+}
+
+void CCompressorEditor::showBandMeters() {
+    auto* compressor = dynamic_cast<CCompressorEffect*>(effect_);
+    if (!bandsDisplay_ || !compressor) return;
+    dsp::CBandMeterPublisher::Reading r;
+    if (compressor->bandMeters().read(r) && r.sequence != meterSequence_) {
+        meterSequence_ = r.sequence;
+        staleMeterPasses_ = 0;
+        bandsDisplay_->setMeters(r.level, r.gain, std::min(r.bands, bandCount_));
+    } else if (++staleMeterPasses_ > kStaleMeterPasses) {
+        // Nothing new for a while (stopped, bypassed): the bars go.
+        bandsDisplay_->setMeters(nullptr, nullptr, 0);
+    }
 }
 
 // ---- parameter echoes and program data ----------------------------------------------------------
@@ -301,6 +351,7 @@ void CCompressorEditor::setParameter(int32_t index, float value) {
             break;
         case kParamBands:
             bandCount_ = bandCountFrom(paramSet_->getValue(kParamBands), bandCount_);
+            dropBandFocus();
             if (bandsDisplay_) bandsDisplay_->setBandCount(bandCount_, false);
             if (!ownChange_) applyProgramBorders();  // a new count shows other borders
             if (curveDisplay_) curveDisplay_->setBandCount(bandCount_);
@@ -448,6 +499,7 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
             default: break;
         }
         bandCount_ = std::clamp(bandsDisplay_->bandCount(), 1, kMaxBands);
+        dropBandFocus();
         activeBand_ = bandsDisplay_->activeBand();
         if (curveDisplay_) {
             curveDisplay_->setBandCount(bandCount_);
@@ -492,12 +544,14 @@ void CCompressorEditor::bandsChanged(CPainter& p) {
 
 bool CCompressorEditor::mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) {
     if (!opened_ || !panel_ || panel_->modalWidget()) return false;
+    bool taken = false;
     if (outputDial_ && outputDial_->bounds().contains(where)) {
         int notches = delta / 120;
         if (notches == 0 && delta != 0) notches = delta > 0 ? 1 : -1;
-        return outputDial_->turn(p, notches, fine);
+        taken = outputDial_->turn(p, notches, fine);
+    } else if (bandsDisplay_ && bandsDisplay_->bounds().contains(where)) {
+        taken = bandsDisplay_->wheel(p, where, delta, fine);
     }
-    if (bandsDisplay_ && bandsDisplay_->bounds().contains(where))
-        return bandsDisplay_->wheel(p, where, delta, fine);
-    return false;
+    if (taken) commitHistory();
+    return taken;
 }

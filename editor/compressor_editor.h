@@ -17,12 +17,18 @@
 // Band counts and the active band are read the engine's way: truncated,
 // counts below 1 ignored, above 5 taken as 5.
 //
+// Beyond the panel (compressor_editor_keys.cpp): typed values over the
+// readouts, undo and redo of whole gestures (editor_history.h), double-click
+// resets, a keyboard focus that Tab moves and the arrows nudge.
+//
 // Additional virtual operations after CPanelEditor's: setParameterData,
 // sampleRateChanged (declared by the editor protocol).
 #pragma once
 
 #include <cstdint>
 
+#include "editor/editor_history.h"
+#include "editor/tooltip.h"
 #include "effect/param_info.h"
 #include "effect/program_chunk.h"
 #include "gui/panel_editor.h"
@@ -30,6 +36,8 @@
 
 class CBandDisplay;
 class CCurveDisplay;
+class CFocusMark;
+class CValueEntry;
 class COutputDial;
 class CParamSet;
 class CPictureSet;
@@ -43,6 +51,8 @@ public:
     static constexpr int kIdleIntervalMs = 17;  // the least time between two idle passes
     static constexpr int kCoarseStep = 5;       // dial positions per angle step: 0.5 dB
     static constexpr int kCurvesSize = kParamInfo[kParamCurves].size;  // 1300
+    // Idle passes without a new reading before the band meters are hidden.
+    static constexpr int kStaleMeterPasses = 30;
 
     CCompressorEditor(CEffect* effect, CParamSet* paramSet);
     ~CCompressorEditor() override;
@@ -57,6 +67,32 @@ public:
     bool mouseWheel(CPainter& p, const CPos& where, int delta, bool fine) override;
 
     void valueChanged(CPainter& p, CParamWidget* widget) override;
+
+    // The panel's input beyond presses (compressor_editor_keys.cpp).
+    bool doubleClick(CPainter& p, const CPos& where) override;
+    void gestureBegins(CPainter& p, const CPos& where) override;
+    void gestureEnds(CPainter& p) override;
+    bool keyDown(CPainter& p, uint32_t key, int held) override;
+    void mouseHover(const CPos& where, bool inside) override;
+    CTooltip* tooltip() const { return tooltip_; }
+    // How long the pointer rests before a tooltip shows.
+    static constexpr int kTooltipDelayMs = 600;
+
+    // Undo and redo of whole steps; false when there is none.
+    bool undo();
+    bool redo();
+    const CEditorHistory& history() const { return history_; }
+
+    // The keyboard focus: -1 none, 0 the Output dial, then the Frequency Bands
+    // display's handles left to right (band 1's gain, border 1, band 2's
+    // gain, ...).
+    int focus() const { return focus_; }
+    int focusCount() const;
+    CValueEntry* valueEntry() const { return entry_; }
+    CFocusMark* focusMark() const { return focusMark_; }
+    // Opens the typed entry for a parameter (Gain, a band gain or a border)
+    // over at; false for other parameters or while closed.
+    bool beginEntry(CPainter& p, int param, const CBounds& at);
 
     // Widgets while open (null otherwise).
     CPopupPicture* aboutPopup() const { return aboutPopup_; }
@@ -89,7 +125,26 @@ private:
     float engineBorder(int k) const;  // Border k of the program where the engine puts it
     bool borderDiffersFromEngine(int k) const;
     void setActiveBandOnDisplays();
+    // The bands' meters from the effect, for the Frequency Bands display.
+    void showBandMeters();
+    // compressor_editor_tooltips.cpp: shows the tooltip once the pointer has
+    // rested long enough; describe writes up to three lines for a control.
+    void updateTooltip();
+    int describe(const CPos& at, char (*lines)[CTooltip::kLineLength]) const;
     int displayActiveBand() const;
+
+    EditorState captureState() const;
+    void restoreState(const EditorState& state);
+    void commitHistory();
+    void finishEntry(CPainter& p, bool apply);
+    void setFocus(CPainter& p, int focus);
+    // The band display's handle index of a focus (-1 for the dial or none).
+    int focusHandle(int focus) const;
+    int focusParam(int focus) const;
+    bool nudgeFocused(CPainter& p, int steps, bool fine);
+    void redrawAll(CPainter& p);
+    // A new band count renumbers the handles: a focus on one is dropped.
+    void dropBandFocus();
 
     CParamSet* paramSet_;
     CPopupPicture* aboutPopup_ = nullptr;
@@ -110,4 +165,16 @@ private:
     // Set while the editor's own change goes through the effect: the echo
     // must not move the widget the user is moving.
     int ownChange_ = 0;
+    CEditorHistory history_;
+    CValueEntry* entry_ = nullptr;
+    CFocusMark* focusMark_ = nullptr;
+    int focus_ = -1;
+    bool inGesture_ = false;  // a press is being handled: idle passes commit nothing
+    CTooltip* tooltip_ = nullptr;
+    CPos hoverAt_;
+    uint32_t hoverSince_ = 0;
+    bool hoverInside_ = false;
+    bool tooltipShownHere_ = false;  // once per resting place
+    uint32_t meterSequence_ = 0;
+    int staleMeterPasses_ = 0;
 };

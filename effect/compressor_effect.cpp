@@ -306,7 +306,7 @@ void CCompressorEffect::process(float** inputs, float** outputs, int32_t frames,
         std::memcpy(outputs[1], outputs[0], static_cast<std::size_t>(frames) * sizeof(float));
 
     if (paramSet_->peakTaken() != 0 && paramSet_->readerCount() == 0) {
-        engine->updateMeter(engineParams_.get());
+        engine->updateMeter(engineParams_.get(), &bandMeters_);
         paramSet_->setPeakTaken(0);
     }
     audioBusy_.store(0, std::memory_order_seq_cst);

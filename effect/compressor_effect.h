@@ -26,6 +26,7 @@
 #include <mutex>
 #include <vector>
 
+#include "dsp/band_meter_publisher.h"
 #include "effect/effect_x.h"
 #include "effect/program_chunk.h"
 
@@ -83,6 +84,9 @@ public:
     int activeOutputCount();
 
     CParamSet* paramSet() const { return paramSet_; }
+    // Every band's level and gain reduction, refreshed with the meter.
+    const dsp::CBandMeterPublisher& bandMeters() const { return bandMeters_; }
+    dsp::CBandMeterPublisher& bandMeters() { return bandMeters_; }
     bool engineReady() const { return engineReady_.load(std::memory_order_acquire) != 0; }
 
 private:
@@ -105,6 +109,7 @@ private:
     CParamSet* paramSet_ = nullptr;
     std::unique_ptr<CEngineParamAdapter> engineParams_;
     std::atomic<dsp::CDynamicsEngine*> engine_{nullptr};
+    dsp::CBandMeterPublisher bandMeters_;  // outlives every engine: the editor reads it
     std::atomic<int32_t> activeInputs_{2};
     std::atomic<int32_t> activeOutputs_{2};
     std::atomic<int16_t> engineReady_{0};

@@ -4,7 +4,7 @@
 #include "platform/input.h"
 
 bool CModifierKeys::isShiftDown() const {
-    return (platform::lastInput().held & platform::kHeldShift) != 0;
+    return forcedShift_ > 0 || (platform::lastInput().held & platform::kHeldShift) != 0;
 }
 
 bool CModifierKeys::isControlDown() const {

@@ -16,6 +16,19 @@ public:
     void endFine() { fineMode_ = 0; }
     bool isFine() const { return fineMode_ != 0; }
 
+    // While one lives, Shift reads as held: a double click replays its press
+    // as the Shift press that resets a control (GUI thread only).
+    class ShiftHeld {
+    public:
+        ShiftHeld() { ++forcedShift_; }
+        ~ShiftHeld() { --forcedShift_; }
+        ShiftHeld(const ShiftHeld&) = delete;
+        ShiftHeld& operator=(const ShiftHeld&) = delete;
+    };
+
 protected:
     int16_t fineMode_ = 0;
+
+private:
+    static inline int forcedShift_ = 0;
 };

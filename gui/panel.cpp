@@ -5,12 +5,15 @@
 #include "gui/panel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "gui/painter.h"
 #include "gui/panel_editor.h"
 #include "gui/picture.h"
+#include "gui/tick_source.h"
 #include "platform/draw_context.h"
+#include "platform/input.h"
 #include "platform/window.h"
 
 namespace {
@@ -165,16 +168,59 @@ void CPanel::onPaint() {
     platform::endPaint(window_, info);
 }
 
-void CPanel::onButtonDown(platform::LParam lparam) {
+bool CPanel::isDoubleClick(const CPos& where) {
+    const uint32_t now = gui::currentTicks();
+    const bool twice = pressed_ && now - pressTicks_ <= kDoubleClickMs &&
+                       std::abs(where.x - pressAt_.x) <= kDoubleClickSlop &&
+                       std::abs(where.y - pressAt_.y) <= kDoubleClickSlop;
+    // A third press starts afresh rather than making a second double click.
+    pressed_ = !twice;
+    pressTicks_ = now;
+    pressAt_ = where;
+    return twice;
+}
+
+void CPanel::onButtonDown(uint32_t message, platform::LParam lparam) {
+    if (window_) platform::setFocus(window_);
     platform::DrawContext* context = platform::getDC(window_);
     if (!context) return;
     {
         CPainter painter(this, context, window_);
         CPos where(static_cast<int32_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
                    static_cast<int32_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
-        mouse(painter, where);
+        const bool left = message == platform::kMsgLeftButtonDown;
+        if (!(left && isDoubleClick(where) && editor_ && editor_->doubleClick(painter, where))) {
+            if (editor_) editor_->gestureBegins(painter, where);
+            mouse(painter, where);
+            // The editor may have closed the panel during the drag.
+            if (editor_ && open_) editor_->gestureEnds(painter);
+        }
     }
     platform::releaseDC(window_, context);
+}
+
+bool CPanel::onKeyDown(platform::WParam key) {
+    if (!editor_ || !window_) return false;
+    platform::DrawContext* context = platform::getDC(window_);
+    if (!context) return false;
+    bool taken = false;
+    {
+        CPainter painter(this, context, window_);
+        taken = editor_->keyDown(painter, static_cast<uint32_t>(key),
+                                 static_cast<int>(platform::lastInput().held));
+    }
+    platform::releaseDC(window_, context);
+    return taken;
+}
+
+void CPanel::onMouseMove(platform::WParam keys, platform::LParam lparam) {
+    if (!editor_) return;
+    const CPos where(static_cast<int16_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
+                     static_cast<int16_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
+    const bool buttons =
+        (keys & (platform::kMouseLeft | platform::kMouseRight | platform::kMouseMiddle)) != 0;
+    if (buttons) return;
+    editor_->mouseHover(where, bounds_.contains(where));
 }
 
 bool CPanel::onMouseWheel(platform::WParam wparam, platform::LParam lparam) {
@@ -209,7 +255,11 @@ platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
             // Only the left button edits; the others go to the default procedure.
-            case platform::kMsgLeftButtonDown: panel->onButtonDown(lparam); break;
+            case platform::kMsgLeftButtonDown: panel->onButtonDown(message, lparam); break;
+            case platform::kMsgKeyDown:
+                if (panel->onKeyDown(wparam)) return 0;
+                break;
+            case platform::kMsgMouseMove: panel->onMouseMove(wparam, lparam); break;
             case platform::kMsgDestroy: panel->onDestroy(); break;
             case platform::kMsgMouseWheel:
                 if (panel->onMouseWheel(wparam, lparam)) return 0;

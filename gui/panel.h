@@ -7,6 +7,12 @@
 // buttons edit nothing); the editor's
 // idle time runs an update pass, but never before the first full paint. The
 // panel owns its widgets and holds one reference on its background picture.
+//
+// A press takes the keyboard focus for the panel; keys go to the editor
+// (keyDown), and what it leaves goes on to the window around. A second left
+// press within kDoubleClickMs and kDoubleClickSlop pixels of the first is
+// offered to the editor as a double click first. Pointer moves without a
+// button go to the editor's mouseHover.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,9 @@ class CPicture;
 
 class CPanel : public CWidget {
 public:
+    static constexpr uint32_t kDoubleClickMs = 400;
+    static constexpr int kDoubleClickSlop = 3;
+
     // With a null parent no window is made: the panel holds widgets but is
     // never painted and gets no input.
     CPanel(const CBounds& bounds, platform::WindowHandle parentWindow, CPanelEditor* editor);
@@ -61,7 +70,10 @@ public:
 
 private:
     void onPaint();
-    void onButtonDown(platform::LParam lparam);
+    void onButtonDown(uint32_t message, platform::LParam lparam);
+    bool onKeyDown(platform::WParam key);
+    void onMouseMove(platform::WParam keys, platform::LParam lparam);
+    bool isDoubleClick(const CPos& where);
     // The wheel goes to the editor (lparam: screen position); false if not taken.
     bool onMouseWheel(platform::WParam wparam, platform::LParam lparam);
     void onDestroy();
@@ -76,4 +88,8 @@ private:
     bool open_ = true;
     platform::WindowHandle window_ = nullptr;
     bool holdsClassUse_ = false;
+    // The last left press, for double clicks.
+    bool pressed_ = false;
+    uint32_t pressTicks_ = 0;
+    CPos pressAt_;
 };

@@ -53,6 +53,19 @@ bool CPanelEditor::mouseWheel(CPainter& p, const CPos& where, int delta, bool fi
     return false;
 }
 
+bool CPanelEditor::doubleClick(CPainter& p, const CPos& where) {
+    (void)p;
+    (void)where;
+    return false;
+}
+
+bool CPanelEditor::keyDown(CPainter& p, uint32_t key, int held) {
+    (void)p;
+    (void)key;
+    (void)held;
+    return false;
+}
+
 void CPanelEditor::doIdle() {
     const uint32_t now = gui::currentTicks();
     // Difference, not sum: stays right when the counter wraps.

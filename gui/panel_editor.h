@@ -35,6 +35,25 @@ public:
     // 120ths of a notch, fine with Control held; true if a widget took it.
     // The base takes nothing.
     virtual bool mouseWheel(CPainter& p, const CPos& where, int delta, bool fine);
+    // The second press of a double click at where, instead of the usual
+    // press; false lets it go to the widgets as a press. The base takes none.
+    virtual bool doubleClick(CPainter& p, const CPos& where);
+    // Around every press the panel hands to its widgets (a whole drag lies
+    // in between).
+    virtual void gestureBegins(CPainter& p, const CPos& where) {
+        (void)p;
+        (void)where;
+    }
+    virtual void gestureEnds(CPainter& p) { (void)p; }
+    // A key went down while the panel had the keyboard focus; held: kHeld...
+    // bits. False hands it on to the window the panel sits in.
+    virtual bool keyDown(CPainter& p, uint32_t key, int held);
+    // The pointer moved over the panel (no button held) or left it
+    // (inside = false).
+    virtual void mouseHover(const CPos& where, bool inside) {
+        (void)where;
+        (void)inside;
+    }
 
     // Asks the host for idle time, at most once every kIdleIntervalMs.
     void doIdle();

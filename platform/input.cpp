@@ -20,6 +20,7 @@ namespace {
 Window* g_capture = nullptr;
 Window* g_active = nullptr;
 Window* g_modal = nullptr;
+Window* g_focus = nullptr;
 
 Window* modalOrNull() {
     if (g_modal && !detail::isLive(g_modal)) g_modal = nullptr;
@@ -195,7 +196,16 @@ void postKey(std::uint32_t virtualKey, bool down) {
             }
         }
     }
+    if (g_focus && !detail::isLive(g_focus)) g_focus = nullptr;
+    if (target && g_focus && detail::topLevelOf(g_focus) == target) target = g_focus;
     if (target) post(target, down ? kMsgKeyDown : kMsgKeyUp, virtualKey, 1);
+}
+
+void setFocus(WindowHandle window) { g_focus = detail::isLive(window) ? window : nullptr; }
+
+WindowHandle focusWindow() {
+    if (g_focus && !detail::isLive(g_focus)) g_focus = nullptr;
+    return g_focus;
 }
 
 void postCloseRequest(WindowHandle window) {

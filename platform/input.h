@@ -45,4 +45,11 @@ bool cursorPos(WindowHandle window, Point& out);
 // pixels, without pacing. The message loop does this by itself.
 void pumpEvents();
 
+// The keyboard focus inside a top-level window: while its top-level window is
+// the active one, key messages go to this window instead (null: to the
+// top-level window itself). Keys a focused child does not handle go on to its
+// top-level window (defaultWindowProcedure). A destroyed window loses it.
+void setFocus(WindowHandle window);
+WindowHandle focusWindow();
+
 }  // namespace platform

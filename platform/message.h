@@ -90,7 +90,14 @@ enum : std::uint32_t {
     kKeyDelete = 0x2E,
     // '0'..'9' and 'A'..'Z' are their ASCII codes.
     kKeyNumpad0 = 0x60,  // .. kKeyNumpad0 + 9
-    kKeyF1 = 0x70,       // .. kKeyF1 + 11
+    kKeyNumpadAdd = 0x6B,
+    kKeyNumpadSubtract = 0x6D,
+    kKeyNumpadDecimal = 0x6E,
+    kKeyF1 = 0x70,    // .. kKeyF1 + 11
+    kKeyPlus = 0xBB,  // the main keyboard's '=' / '+' key
+    kKeyComma = 0xBC,
+    kKeyMinus = 0xBD,
+    kKeyPeriod = 0xBE,
 };
 
 constexpr std::uint32_t lowWord(std::uintptr_t v) {

@@ -238,6 +238,14 @@ LResult defaultWindowProcedure(WindowHandle window, std::uint32_t message, WPara
                         static_cast<std::int16_t>(highWord(static_cast<std::uintptr_t>(lparam)))});
             }
             return 0;
+        case kMsgKeyDown:
+        case kMsgKeyUp:
+            // A focused child that leaves a key unhandled: its top-level window's keys.
+            if (w->parent) {
+                if (Window* top = detail::topLevelOf(w); top && top != w)
+                    return sendMessage(top, message, wparam, lparam);
+            }
+            return 0;
         case kMsgMouseWheel:
             // Wheel turns scroll a window's bar; windows without one hand it to their parent.
             if (detail::hasScrollBar(w)) {

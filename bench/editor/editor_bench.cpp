@@ -4,6 +4,7 @@
 //   BM_FullPaintScaled the same at display scale 1.5, 2 and 3 (target at 2: < 2 ms)
 //   BM_IdleNothing     an idle pass with nothing changed                   (target < 20 us)
 //   BM_IdleDotOnly     an idle pass with only the level dot moving         (target < 0.2 ms)
+//   BM_IdleBandMeters  an idle pass with every band's meters moving          (target < 0.3 ms)
 //   BM_CurveDragStep   one step of a curve-point drag: move, redraw, parameter set
 //                      (target < 1 ms; per step = 1 / items_per_second)
 #include <benchmark/benchmark.h>
@@ -123,6 +124,31 @@ void BM_IdleDotOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleDotOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleBandMeters(benchmark::State& state) {
+    Fixture f;
+    f.params().setValue(kParamBands, 5.0f);
+    f.fx->dispatch(f.fx, EFFECT_EDITOR_CLOSE, 0, 0, nullptr, 0.0f);
+    f.fx->dispatch(f.fx, EFFECT_EDITOR_OPEN, 0, 0, f.window, 0.0f);
+    f.editor = static_cast<CCompressorEditor*>(CEffect::fromDescriptor(f.fx)->editor());
+    pump();
+    f.idle();
+    auto& meters = static_cast<CCompressorEffect*>(CEffect::fromDescriptor(f.fx))->bandMeters();
+    dsp::CBandMeterPublisher::Reading r;
+    r.bands = 5;
+    int n = 0;
+    for (auto _ : state) {
+        // What a block publishes: every band's level and gain a little different.
+        ++n;
+        for (int b = 0; b < r.bands; ++b) {
+            r.level[b] = 0.05f + 0.4f * float((n * (b + 3)) % 17) / 17.0f;
+            r.gain[b] = 1.0f - 0.5f * float((n * (b + 5)) % 13) / 13.0f;
+        }
+        meters.publish(r);
+        f.idle();
+    }
+}
+BENCHMARK(BM_IdleBandMeters)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveDragStep(benchmark::State& state) {
     Fixture f;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "dsp/units.h"
+#include "editor/displays/band_shapes.h"
 #include "editor/displays/display_axis.h"
 #include "editor/displays/display_grid.h"
 #include "editor/displays/display_layout.h"
@@ -110,6 +111,7 @@ CBandDisplay::~CBandDisplay() {
     delete yAxis_;
     delete grid_;
     delete readout_;
+    delete shapes_;
     if (background_) background_->forget();
 }
 
@@ -154,6 +156,17 @@ void CBandDisplay::setSampleRate(int rate) {
     xAxis_->update();
     refreshGrid();
     for (int b = bandCount_; b >= 0; --b) setBorder(b, borders_[b]);
+}
+
+void CBandDisplay::setCrossoverShapes(bool flag) {
+    if (flag == (shapes_ != nullptr)) return;
+    if (flag) {
+        shapes_ = new CBandShapes;
+    } else {
+        delete shapes_;
+        shapes_ = nullptr;
+    }
+    recompute();
 }
 
 void CBandDisplay::setShowActive(bool flag) {
@@ -308,8 +321,12 @@ int CBandDisplay::gainPixel(float dB) const { return yAxis_->pixelOf(dB); }
 void CBandDisplay::recompute() {
     borders_[0] = std::max(borders_[0], std::log2(minFrequency_));
     borders_[bandCount_] = std::min(borders_[bandCount_], std::log2(maxFrequency_));
+    if (shapes_)
+        shapes_->rebuild(sampleRate_, borders_, gains_, bandCount_, *xScale_, *yAxis_, minGain_,
+                         plotBounds_, areaBounds_.bottom - 1);
     for (int b = 0; b <= bandCount_; ++b) {
-        const float x = xScale_->map(borders_[b]) + 0.5f;
+        const bool inner = shapes_ && b > 0 && b < bandCount_;
+        const float x = xScale_->map(inner ? shapes_->handover(b) : borders_[b]) + 0.5f;
         const int px = std::isfinite(x) ? static_cast<int>(std::clamp(x, -1e5f, 1e5f)) : 0;
         borderHandles_[b] = clampInto(CPos(px, plotBounds_.bottom), plotBounds_);
         hitBoxes_[bandCount_ + b] = boxAround(borderHandles_[b]);
@@ -401,21 +418,23 @@ void CBandDisplay::draw(CPainter& p) {
     if (solo_ && validBand(activeBand_)) {
         off.setLineColour(activeColour_);
         off.setLineWidth(2);
-        drawTab(off, activeBand_);
+        drawOutline(off, activeBand_);
         off.setLineWidth(1);
     } else {
-        for (int i = 0; i < bandCount_; ++i) drawTab(off, i);
+        for (int i = 0; i < bandCount_; ++i) drawOutline(off, i);
         if (showActive_ && validBand(activeBand_)) {
             off.setLineColour(activeColour_);
             off.setLineWidth(2);
-            drawTab(off, activeBand_);
+            drawOutline(off, activeBand_);
             off.setLineWidth(1);
         }
     }
     drawHandles(off);
     xAxis_->drawAt(off, xAxisBounds_.left, xAxisBounds_.top);
     yAxis_->drawAt(off, yAxisBounds_.left, yAxisBounds_.top);
-    if (dragging_) readout_->draw(off);
+    drawMeters(off);
+    drawFocus(off);
+    if (dragging_ || (focusHandle_ >= 0 && focusHandle_ < handleCount())) readout_->draw(off);
     off.copyTo(p, bounds_, CPos(0, 0));
     dirty_ = 0;
 }
@@ -439,6 +458,13 @@ void CBandDisplay::drawTab(CPainter& p, int band) {
                  CPos(right - r, top));
     p.moveTo(CPos(right, top + r));
     p.lineTo(CPos(right, bottom - 2));
+}
+
+void CBandDisplay::drawOutline(CPainter& p, int band) {
+    if (shapes_)
+        shapes_->draw(p, band);
+    else
+        drawTab(p, band);
 }
 
 // Row by row, so the fill reaches the outline everywhere; the outline runs
@@ -611,9 +637,11 @@ void CBandDisplay::track(int x, int y, int lastX, int lastY) {
 
 void CBandDisplay::setBorderFromPoint(int b, int x, int y) {
     const CPos c = clampInto(CPos(x, y), plotBounds_);
-    setBorder(b, xScale_->unmap(static_cast<float>(c.x)));
+    setBorder(b, borderAtColumn(b, c.x));
     if (!addRemoveEnabled_) return;
-    const float here = xScale_->unmap(static_cast<float>(c.x));
+    // An added band's border is an inner one: it follows the mouse by the inverse.
+    const float at = xScale_->unmap(static_cast<float>(c.x));
+    const float here = shapes_ ? CBandShapes::borderFor(sampleRate_, at) : at;
     if (b == 0 && c.x > plotBounds_.left + edgeMargin_ + 3) {
         if (bandCount_ < maxBands_) {
             addBand(kAddedBelow);
@@ -630,6 +658,12 @@ void CBandDisplay::setBorderFromPoint(int b, int x, int y) {
     if (b == bandCount_ - 1 && c.x > plotBounds_.right - edgeMargin_ + 3) {
         removeBand(kRemovedLast);
     }
+}
+
+float CBandDisplay::borderAtColumn(int b, int x) const {
+    const float at = xScale_->unmap(static_cast<float>(x));
+    if (!shapes_ || b <= 0 || b >= bandCount_) return at;
+    return CBandShapes::borderFor(sampleRate_, at);
 }
 
 void CBandDisplay::addBand(int side) {

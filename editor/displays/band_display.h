@@ -12,6 +12,9 @@
 //   setBandCount(count, reset)     1 .. maxBands, other counts ignored
 //   setAddRemoveEnabled(flag)      outer border drags add and remove bands
 //   setPinOuterBorders(flag)       borders 0 and bandCount stay at the range's ends
+//   setCrossoverShapes(flag)       bands drawn as their crossovers shape them, border
+//                                  handles where the bands hand over (band_shapes.h);
+//                                  off: rounded tabs between the borders
 //   resetLayout()                  evenly spaced borders, 0 dB
 //   setBandGain(band, dB), getBandGain(band)
 //   setBorder(b, log2Hz), setBorderFrequency(b, Hz), getBorder(b), getBorderFrequency(b)
@@ -23,6 +26,18 @@
 //                                  borders out of order empty); the first drag
 //                                  of one applies the rules above to it
 //   defaultBorder(b)
+//   setFocusHandle(handle)         the keyboard focus: -1 none, a gain handle 0 ..
+//                                  bandCount - 1 or a border bandCount + b; drawn as a
+//                                  dotted frame with the handle's readout beside it
+//   nudge(painter, handle, steps, fine)  arrow keys: a gain by 0.5 dB (fine 0.1 dB), a
+//                                  border by 0.1 octave (fine 0.01); notifies as a drag
+//   focusReadoutBox()              the focused handle's readout, panel coordinates
+//   setMeters(levels, gains, count) every band's input level and the gain its
+//                                  compressor applies (linear); count 0 hides them.
+//                                  Drawn beside the gain handles: the level as a bar up
+//                                  from the bottom (-60 dB .. 0 dB over the plot), the
+//                                  reduction as a bar down from the gain handle on the
+//                                  gain axis (band_display_meters.cpp)
 //   takeChangeCode()               the code of the last notification, then 0
 //   bandCount(), activeBand()      read by the editor after a notification
 //   wheel(painter, where, delta, fine)  mouse wheel over a gain handle: 0.5 dB a
@@ -50,6 +65,7 @@
 #include "gui/editor_widget.h"
 #include "gui/modifier_keys.h"
 
+class CBandShapes;
 class CDisplayAxis;
 class CDisplayGrid;
 class CPicture;
@@ -89,6 +105,7 @@ public:
     void setSolo(bool flag);
     void setAddRemoveEnabled(bool flag) { addRemoveEnabled_ = flag ? 1 : 0; }
     void setPinOuterBorders(bool flag) { pinOuterBorders_ = flag ? 1 : 0; }
+    void setCrossoverShapes(bool flag);
     void resetLayout();
     void setBandGain(int band, float dB);
     void setBorder(int b, float value);
@@ -102,6 +119,15 @@ public:
     int takeChangeCode();
 
     bool wheel(CPainter& p, const CPos& where, int delta, bool fine);
+    void setFocusHandle(int handle);
+    int focusHandle() const { return focusHandle_; }
+    bool nudge(CPainter& p, int handle, int steps, bool fine);
+    CBounds focusReadoutBox() const;
+    void setMeters(const float* levels, const float* gains, int count);
+    int meterCount() const { return meterCount_; }
+    // The rows the bars of band b reach (tests): level bar top, reduction bar bottom.
+    int levelRow(int band) const;
+    int reductionRow(int band) const;
 
     int bandCount() const { return bandCount_; }
     int activeBand() const { return activeBand_; }
@@ -123,6 +149,7 @@ public:
     const CDisplayAxis& xAxis() const { return *xAxis_; }
     const CDisplayAxis& yAxis() const { return *yAxis_; }
     const CValueReadout& readout() const { return *readout_; }
+    const CBandShapes* shapes() const { return shapes_; }
     const char* readoutText() const { return readoutText_; }
     CRgb gridColour() const { return gridColour_; }
     CRgb bandColour() const { return bandColour_; }
@@ -144,8 +171,15 @@ private:
     void setReadoutForGain(int band);
     void setReadoutForBorder(int b);
     void drawTab(CPainter& p, int band);
+    void drawOutline(CPainter& p, int band);
+    // The border value for a handle at column x (the crossover's inverse
+    // when the shapes are on and b is an inner border).
+    float borderAtColumn(int b, int x) const;
     void drawHandles(CPainter& p);
     void drawHandle(CPainter& p, CPos at, CPos half);
+    // The focus frame, and the readout text of the focused handle (band_display_focus.cpp).
+    void drawFocus(CPainter& p);
+    void drawMeters(CPainter& p);
     float clampBorder(int b, float v, float below, float above) const;
     int gainPixel(float dB) const;
     int paintSequence(int* handles) const;
@@ -162,6 +196,7 @@ private:
     CDisplayAxis* yAxis_;
     CValueReadout* readout_;
     CDisplayGrid* grid_;
+    CBandShapes* shapes_ = nullptr;
     CPos borderHandles_[kMaxBandLimit + 1];
     CPos gainHandles_[kMaxBandLimit + 1];
     CBounds hitBoxes_[2 * kMaxBandLimit + 1];
@@ -192,6 +227,10 @@ private:
     int activeBand_ = -1;
     int edgeMargin_ = 10;
     int dragHandle_ = -1;
+    int focusHandle_ = -1;
+    int meterCount_ = 0;
+    float meterLevelDb_[kMaxBandLimit] = {};
+    float meterReductionDb_[kMaxBandLimit] = {};
     int changeCode_ = 0;
     char readoutText_[64] = {};
     int16_t moved_ = 0;

@@ -162,6 +162,7 @@ void CCurveDisplay::setBandCount(int count) {
 void CCurveDisplay::setActiveBand(int band) {
     if (band < 0) band = -1;
     if (band == activeBand_ || band >= bandCount_) return;
+    lastPressed_ = -1;
     if (CCurveModel* old = activeCurve()) {
         old->setShowHandles(false);
         old->setLineColour(lineColour_);
@@ -192,6 +193,7 @@ void CCurveDisplay::rebuildTable() {
 
 void CCurveDisplay::setCurves(const BandCurveRecord* records) {
     if (!records) return;
+    lastPressed_ = -1;
     for (int b = 0; b < bandCount_; ++b) {
         BandCurveRecord& r = records_[b];
         r = records[b];
@@ -368,6 +370,7 @@ void CCurveDisplay::press(CPainter& p, int x, int y) {
             notifyListener(p);
         } else {
             c->select(handle_);
+            lastPressed_ = handle_;
             readoutShown_ = 1;
             setReadout(handle_);
         }
@@ -381,6 +384,7 @@ void CCurveDisplay::press(CPainter& p, int x, int y) {
         // the press then starts a selection rectangle like one in empty space.
         if (c->getCount() > before) {
             handle_ = s;
+            lastPressed_ = s;
             readoutShown_ = 1;
             setReadout(s);
             selecting_ = 0;

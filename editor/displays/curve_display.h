@@ -19,6 +19,9 @@
 // a point was inserted (even if the mouse does not move afterwards) and after a
 // deletion; the editor then calls getCurves.
 //
+// Delete (removeSelectedPoints): the selected inner points of the active curve,
+// or, with none selected, the inner point pressed last; the listener is told.
+//
 // Mouse on the active curve: press on a handle drags it (Shift: deletes it);
 // press within 5 pixels of a segment inserts a point there and drags it (not on
 // a full curve); press elsewhere drags a selection rectangle, whose points then
@@ -89,6 +92,9 @@ public:
     static constexpr CRgb kOverColour{250, 0, 0};
     static constexpr CRgb kReadoutColour{255, 255, 0};
 
+    // True if a point went.
+    bool removeSelectedPoints(CPainter& p);
+
 private:
     CCurveModel* activeCurve() const;
     void rebuildTable();
@@ -136,6 +142,7 @@ private:
     int bandCount_ = 0;
     int activeBand_ = -1;
     int handle_ = -1;
+    int lastPressed_ = -1;  // the point a press took last, on the active curve
     int16_t selecting_ = 0;
     int16_t groupMove_ = 0;
     int16_t readoutShown_ = 0;

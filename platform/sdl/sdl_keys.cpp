@@ -20,6 +20,14 @@ std::uint32_t virtualKey(SDL_Keycode key) {
         case SDLK_KP_7: return kKeyNumpad0 + 7;
         case SDLK_KP_8: return kKeyNumpad0 + 8;
         case SDLK_KP_9: return kKeyNumpad0 + 9;
+        case SDLK_KP_PLUS: return kKeyNumpadAdd;
+        case SDLK_KP_MINUS: return kKeyNumpadSubtract;
+        case SDLK_KP_PERIOD: return kKeyNumpadDecimal;
+        case SDLK_EQUALS:
+        case SDLK_PLUS: return kKeyPlus;
+        case SDLK_COMMA: return kKeyComma;
+        case SDLK_MINUS: return kKeyMinus;
+        case SDLK_PERIOD: return kKeyPeriod;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return kKeyReturn;
         case SDLK_SPACE: return kKeySpace;

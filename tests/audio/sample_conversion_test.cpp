@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -112,6 +113,76 @@ TEST(FloatToPcm, InterleavesFramesChannelAfterChannel) {
     floatToPcm(in, 2, 1, target, 2);
     const std::uint8_t expected[8] = {0xFF, 0x7F, 0x00, 0x40, 0x01, 0x80, 0x00, 0x00};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(target[i], expected[i]) << i;
+}
+
+// The 16- and 24-bit stores give, for every frame count, channel count and
+// start, the codes of one sample at a time: rounding halfway to even, the
+// clip at both ends, NaN and infinities, and the frames the vector loops
+// leave over. Nothing is written beyond the frames asked for.
+TEST(FloatToPcm, EveryFrameGetsTheCodeOfItsOwnSample) {
+    auto expectedCode = [](float x, int bits) -> std::int64_t {
+        if (bits == 16) return floatToPcm16(x);
+        const double v = double(x) * 8388607.0;
+        if (v > 8388607.0) return 8388607;
+        if (v < -8388607.0) return -8388607;
+        if (std::isnan(v)) return 0;
+        return std::int64_t(std::nearbyint(v));
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> level(-1.2f, 1.2f);
+    std::vector<float> pool;
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             1.5f / 32767.0f,
+                             2.5f / 32767.0f,
+                             -2.5f / 32767.0f,
+                             0.5f / 8388607.0f,
+                             1.5f / 8388607.0f,
+                             std::nanf(""),
+                             INFINITY,
+                             -INFINITY,
+                             3e38f,
+                             -1.0000305f};
+    for (float x : special) pool.push_back(x);
+    while (pool.size() < 64) pool.push_back(level(random));
+    for (int bits : {16, 24}) {
+        const int width = bits / 8;
+        for (int channels : {1, 2, 3}) {
+            for (int frames : {1, 3, 4, 5, 7, 8, 9, 17, 40}) {
+                const int first = frames % 3;
+                std::vector<std::vector<float>> data(static_cast<std::size_t>(channels));
+                std::vector<const float*> in;
+                for (int c = 0; c < channels; ++c) {
+                    auto& d = data[static_cast<std::size_t>(c)];
+                    for (int i = 0; i < first + frames; ++i)
+                        d.push_back(pool[std::size_t(i * 7 + c * 13 + frames) % pool.size()]);
+                    in.push_back(d.data());
+                }
+                const std::size_t bytes = std::size_t(frames * channels * width);
+                std::vector<std::uint8_t> target(bytes + 4, 0xA5);
+                floatToPcm(in.data(), channels, first, target.data(), frames, bits);
+                for (int i = 0; i < frames; ++i) {
+                    for (int c = 0; c < channels; ++c) {
+                        const std::size_t at = std::size_t((i * channels + c) * width);
+                        std::uint32_t u = 0;
+                        for (int b = 0; b < width; ++b)
+                            u |= std::uint32_t(target[at + std::size_t(b)]) << (8 * b);
+                        const std::int64_t got =
+                            std::int64_t(std::int32_t(u << (32 - bits)) >> (32 - bits));
+                        const float x = data[std::size_t(c)][std::size_t(first + i)];
+                        ASSERT_EQ(got, expectedCode(x, bits))
+                            << bits << " bits, " << channels << " ch, " << frames
+                            << " frames, frame " << i << " channel " << c << ", sample " << x;
+                    }
+                }
+                for (std::size_t b = bytes; b < target.size(); ++b)
+                    ASSERT_EQ(target[b], 0xA5) << bits << " bits, " << channels << " ch, " << frames
+                                               << " frames: byte " << b << " past the end";
+            }
+        }
+    }
 }
 
 // What a file reads as, written back at the same width, is the same file,

@@ -187,76 +187,85 @@ TEST(BandCompressor, FastMatchesReferenceInBothModes) {
 
 // Bands side by side give each band's own samples, for any number of bands,
 // mixed modes and different curves, across block splits, with and without
-// the AVX2 loops (where the processor has them).
+// the AVX2 loops (where the processor has them). With every band in Complex
+// mode both stages share one lane loop; there some bands are driven beyond
+// full scale, where the lanes' lookup takes the table's last entry.
 TEST(BandCompressor, ProcessBandsMatchesEachBandAlone) {
     struct Avx2Back {
         ~Avx2Back() { dsp::allowAvx2(true); }
     } restore;
     for (bool avx2 : {true, false}) {
-        dsp::allowAvx2(avx2);
-        SCOPED_TRACE(avx2 ? "AVX2 allowed" : "baseline loops");
-        for (int count : {1, 2, 3, 4, 5, 9}) {
-            std::vector<std::unique_ptr<CBandCompressor>> together, alone;
-            std::vector<CBandCompressor*> pointers;
-            std::vector<Band> bandsTogether, bandsAlone;
-            for (int b = 0; b < count; ++b) {
-                std::vector<float> curve(256);
-                for (int j = 0; j < 256; ++j) {
-                    const int knee = 20 + 15 * b;
-                    curve[static_cast<std::size_t>(j)] =
-                        j < knee ? 1.0f
-                                 : std::pow(static_cast<float>(knee) / static_cast<float>(j),
-                                            0.5f + 0.1f * b);
-                }
-                const auto mode = static_cast<std::int16_t>((b * 7 + count) % 3 == 0 ? 0 : 1);
-                for (auto* list : {&together, &alone}) {
-                    list->push_back(std::make_unique<CBandCompressor>(44100.0f, 2));
-                    list->back()->setMode(mode);
-                    list->back()->setCurve(curve.data());
-                }
-                pointers.push_back(together.back().get());
-                Band band = noiseBand(5000, 0.3f + 0.3f * static_cast<float>(b % 3),
-                                      100u + static_cast<unsigned>(b));
-                for (std::size_t i = 0; i < band.left.size(); ++i) {
-                    const float envelope =
-                        (i / (900 + 100 * static_cast<std::size_t>(b))) % 2 == 0 ? 1.0f : 0.05f;
-                    band.left[i] *= envelope;
-                    band.right[i] *= envelope;
-                }
-                bandsTogether.push_back(band);
-                bandsAlone.push_back(band);
-            }
-            int position = 0;
-            for (int frames : {1764, 1, 300, 1764, 1171}) {
-                std::vector<std::vector<float*>> channelPointers;
-                std::vector<float* const*> bandPointers;
+        for (bool allComplex : {false, true}) {
+            dsp::allowAvx2(avx2);
+            SCOPED_TRACE(avx2 ? "AVX2 allowed" : "baseline loops");
+            SCOPED_TRACE(allComplex ? "every band Complex" : "mixed modes");
+            for (int count : {1, 2, 3, 4, 5, 9}) {
+                std::vector<std::unique_ptr<CBandCompressor>> together, alone;
+                std::vector<CBandCompressor*> pointers;
+                std::vector<Band> bandsTogether, bandsAlone;
                 for (int b = 0; b < count; ++b) {
-                    Band& t = bandsTogether[static_cast<std::size_t>(b)];
-                    Band& a = bandsAlone[static_cast<std::size_t>(b)];
-                    channelPointers.push_back(
-                        {t.left.data() + position, t.right.data() + position});
-                    float* alonePointers[2] = {a.left.data() + position, a.right.data() + position};
-                    alone[static_cast<std::size_t>(b)]->process(alonePointers, frames);
+                    std::vector<float> curve(256);
+                    for (int j = 0; j < 256; ++j) {
+                        const int knee = 20 + 15 * b;
+                        curve[static_cast<std::size_t>(j)] =
+                            j < knee ? 1.0f
+                                     : std::pow(static_cast<float>(knee) / static_cast<float>(j),
+                                                0.5f + 0.1f * b);
+                    }
+                    const auto mode =
+                        static_cast<std::int16_t>(!allComplex && (b * 7 + count) % 3 == 0 ? 0 : 1);
+                    for (auto* list : {&together, &alone}) {
+                        list->push_back(std::make_unique<CBandCompressor>(44100.0f, 2));
+                        list->back()->setMode(mode);
+                        list->back()->setCurve(curve.data());
+                    }
+                    pointers.push_back(together.back().get());
+                    const float loudest = allComplex ? 0.6f : 0.3f;
+                    Band band = noiseBand(5000, 0.3f + loudest * static_cast<float>(b % 3),
+                                          100u + static_cast<unsigned>(b));
+                    for (std::size_t i = 0; i < band.left.size(); ++i) {
+                        const float envelope =
+                            (i / (900 + 100 * static_cast<std::size_t>(b))) % 2 == 0 ? 1.0f : 0.05f;
+                        band.left[i] *= envelope;
+                        band.right[i] *= envelope;
+                    }
+                    bandsTogether.push_back(band);
+                    bandsAlone.push_back(band);
                 }
-                for (auto& p : channelPointers) {
-                    bandPointers.push_back(p.data());
+                int position = 0;
+                for (int frames : {1764, 1, 300, 1764, 1171}) {
+                    std::vector<std::vector<float*>> channelPointers;
+                    std::vector<float* const*> bandPointers;
+                    for (int b = 0; b < count; ++b) {
+                        Band& t = bandsTogether[static_cast<std::size_t>(b)];
+                        Band& a = bandsAlone[static_cast<std::size_t>(b)];
+                        channelPointers.push_back(
+                            {t.left.data() + position, t.right.data() + position});
+                        float* alonePointers[2] = {a.left.data() + position,
+                                                   a.right.data() + position};
+                        alone[static_cast<std::size_t>(b)]->process(alonePointers, frames);
+                    }
+                    for (auto& p : channelPointers) {
+                        bandPointers.push_back(p.data());
+                    }
+                    CBandCompressor::processBands(pointers.data(), bandPointers.data(), count,
+                                                  frames);
+                    position += frames;
                 }
-                CBandCompressor::processBands(pointers.data(), bandPointers.data(), count, frames);
-                position += frames;
-            }
-            for (int b = 0; b < count; ++b) {
-                const Band& t = bandsTogether[static_cast<std::size_t>(b)];
-                const Band& a = bandsAlone[static_cast<std::size_t>(b)];
-                for (std::size_t i = 0; i < t.left.size(); ++i) {
-                    ASSERT_TRUE(sameBits(t.left[i], a.left[i]))
-                        << count << " bands, band " << b << " frame " << i;
-                    ASSERT_TRUE(sameBits(t.right[i], a.right[i]))
-                        << count << " bands, band " << b << " frame " << i;
+                for (int b = 0; b < count; ++b) {
+                    const Band& t = bandsTogether[static_cast<std::size_t>(b)];
+                    const Band& a = bandsAlone[static_cast<std::size_t>(b)];
+                    for (std::size_t i = 0; i < t.left.size(); ++i) {
+                        ASSERT_TRUE(sameBits(t.left[i], a.left[i]))
+                            << count << " bands, band " << b << " frame " << i;
+                        ASSERT_TRUE(sameBits(t.right[i], a.right[i]))
+                            << count << " bands, band " << b << " frame " << i;
+                    }
+                    EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->level(),
+                                         alone[static_cast<std::size_t>(b)]->level()));
+                    EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->stageB().gain(),
+                                         alone[static_cast<std::size_t>(b)]->stageB().gain()));
                 }
-                EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->level(),
-                                     alone[static_cast<std::size_t>(b)]->level()));
-                EXPECT_TRUE(sameBits(together[static_cast<std::size_t>(b)]->stageB().gain(),
-                                     alone[static_cast<std::size_t>(b)]->stageB().gain()));
             }
         }
     }

@@ -161,6 +161,39 @@ TEST(RingBuffer, ReserveKeepsHistory) {
     expectPureDelay(signal, first, 6);
 }
 
+// In-place blocks move the ring's start round the buffer; separate blocks,
+// a reserve in between and further in-place blocks continue the same delay.
+TEST(RingBuffer, InPlaceAndSeparateBlocksTakeTurnsAcrossReserve) {
+    CRingBuffer delay(2, 7, 8);
+    const auto signal = rampSignal(2, 90);
+    struct Step {
+        int frames;
+        bool inPlace;
+        bool reserveFirst;
+    };
+    const Step steps[] = {{5, true, false},   {8, true, false},   {3, true, false},
+                          {20, false, false}, {6, true, true},    {8, true, false},
+                          {2, false, false},  {30, false, false}, {8, true, false}};
+    std::vector<std::vector<float>> out(2);
+    std::size_t position = 0;
+    for (const Step& step : steps) {
+        if (step.reserveFirst) {
+            ASSERT_TRUE(delay.reserve(40));
+        }
+        std::vector<std::vector<float>> piece(2);
+        for (std::size_t c = 0; c < 2; ++c)
+            piece[c].assign(
+                signal[c].begin() + static_cast<std::ptrdiff_t>(position),
+                signal[c].begin() + static_cast<std::ptrdiff_t>(position) + step.frames);
+        const auto result = runBlocks(delay, piece, {step.frames}, step.inPlace);
+        for (std::size_t c = 0; c < 2; ++c)
+            out[c].insert(out[c].end(), result[c].begin(), result[c].end());
+        position += static_cast<std::size_t>(step.frames);
+    }
+    ASSERT_EQ(position, signal[0].size());
+    expectPureDelay(signal, out, 7);
+}
+
 TEST(RingBuffer, OddArguments) {
     CRingBuffer none(0, 10, 16);
     EXPECT_EQ(none.isAllocated(), 1);

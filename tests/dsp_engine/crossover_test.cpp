@@ -394,6 +394,48 @@ TEST(Crossover, PassThroughBorderMatchesReferenceInPlace) {
     }
 }
 
+// The split in one pass gives the low part of process and, as high part, the
+// input delayed by the latency minus that low part, carried across blocks,
+// for odd and even channel counts and through a pass-through border.
+TEST(Crossover, SplitIsTheLowPartAndTheDelayedRemainder) {
+    struct Case {
+        int channels;
+        float border;  // 24000 Hz at 48 kHz: the pass-through design
+    };
+    for (const Case& c : {Case{1, 900.0f}, Case{2, 900.0f}, Case{3, 5000.0f}, Case{2, 24000.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, border " << c.border);
+        const int block = 400;
+        CCrossover plain(c.channels, 48000, block, -1, c.border, 4);
+        CCrossover split(c.channels, 48000, block, -1, c.border, 4);
+        const int l = split.latency();
+        std::vector<std::vector<float>> previous(static_cast<std::size_t>(c.channels),
+                                                 std::vector<float>(static_cast<std::size_t>(l)));
+        Signal history(c.channels, l);  // zeros: nothing before the first block
+        unsigned seed = 90;
+        for (int b = 0; b < 4; ++b) {
+            Signal in(c.channels, block), low(c.channels, block), expectLow(c.channels, block);
+            Signal high(c.channels, block);
+            for (auto& d : in.data) {
+                const std::vector<float> n = noise(block, seed++);
+                std::copy(n.begin(), n.end(), d.begin());
+            }
+            plain.process(in.cp(), expectLow.p());
+            split.processSplit(in.cp(), low.p(), high.p(), history.p());
+            for (std::size_t ch = 0; ch < static_cast<std::size_t>(c.channels); ++ch) {
+                ASSERT_EQ(low.data[ch], expectLow.data[ch]) << "block " << b;
+                for (int i = 0; i < block; ++i) {
+                    const std::size_t at = static_cast<std::size_t>(i);
+                    const float delayed =
+                        i < l ? previous[ch][at] : in.data[ch][static_cast<std::size_t>(i - l)];
+                    ASSERT_EQ(high.data[ch][at], delayed - expectLow.data[ch][at])
+                        << "block " << b << " sample " << i;
+                }
+                std::copy(in.data[ch].end() - l, in.data[ch].end(), previous[ch].begin());
+            }
+        }
+    }
+}
+
 TEST(Crossover, ResetClearsHistoryButKeepsTheBorder) {
     CCrossover x(1, 44100, 256, -1, 1000.0f, 4);
     x.setFrequency(2500);

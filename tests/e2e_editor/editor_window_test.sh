@@ -64,17 +64,18 @@ move() {  # move CLIENT_X CLIENT_Y (panel pixels)
   sleep 0.15
 }
 
-# 1. The border between bands 0 and 1, at 256 Hz.
-move 140 190
+# 1. The border between bands 0 and 1, at 256 Hz: its handle sits where the
+#    two bands hand over, a little above.
+move 150 190
 shot
-grey_near 140 190 || fail "no border handle at its starting place"
+grey_near 150 190 || fail "no border handle at its starting place"
 xdotool mousedown 1
 sleep 0.15
-for x in 150 160 170 180 190 200; do move "$x" 190; done
+for x in 160 170 180 190 200; do move "$x" 190; done
 sleep 0.3
 shot  # the button is still down
 grey_near 200 190 || fail "during the drag the border handle is not under the mouse"
-grey_near 140 190 && fail "during the drag the border handle is still at its old place"
+grey_near 150 190 && fail "during the drag the border handle is still at its old place"
 xdotool mouseup 1
 sleep 0.3
 echo "ok: border dragged"

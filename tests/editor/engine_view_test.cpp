@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/band_splitter.h"
+#include "dsp/crossover_response.h"
 #include "editor/displays/band_display.h"
 #include "editor/displays/curve_display.h"
 #include "editor/displays/curve_model.h"
@@ -104,8 +105,10 @@ TEST_F(EngineView, ProgramBordersAreDrawnWhereTheEngineHasThem) {
         for (int k = 1; k < bands; ++k) {
             const float hz = engine.lowerBorder(k);
             EXPECT_NEAR(d.getBorderFrequency(k), hz, hz * 1e-4f) << "border " << k;
-            // On the axis, or at its end where the engine's border lies beyond.
-            EXPECT_NEAR(d.borderHandle(k).x, expectedX(hz, c.rate), 1) << "border " << k;
+            // Where the engine's crossover hands over from band to band: on the
+            // axis, or at its end where that lies beyond.
+            const float handover = float(dsp::CCrossoverResponse::handoverOf(c.rate, hz));
+            EXPECT_NEAR(d.borderHandle(k).x, expectedX(handover, c.rate), 1) << "border " << k;
         }
         EXPECT_EQ(programValues(), program) << "the program was written to";
     }

@@ -79,6 +79,50 @@ TEST_F(Input, KeysGoToTheActiveWindow) {
     EXPECT_EQ(seen(kMsgKeyDown)[0].wparam, WParam{kKeySpace});
 }
 
+TEST_F(Input, KeysGoToTheFocusedChildAndWhatItLeavesOnToItsTopLevelWindow) {
+    WindowHandle top = topLevel(0, 0, 200, 100, kStyleClipChildren);
+    WindowHandle inner = child(top, 10, 10, 80, 60, kStyleVisible);
+    WindowHandle focused = child(inner, 5, 5, 40, 20, kStyleVisible);
+    WindowHandle other = topLevel(300, 0, 200, 100);
+    showWindow(top);
+    showWindow(other);
+    const auto activate = [&](WindowHandle w) {
+        headless::pressAt(w, Point{150, 20});
+        headless::releaseAt(w, Point{150, 20});
+        drain();
+    };
+    activate(top);
+    setFocus(focused);
+    EXPECT_EQ(focusWindow(), focused);
+    log_.clear();
+    headless::keyDown(kKeyTab);
+    drain();
+    // The focused child first; its default handling hands the key straight on
+    // to the top-level window, past the window between them.
+    auto downs = seen(kMsgKeyDown);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].window, focused);
+    EXPECT_EQ(downs[1].window, top);
+    // Another top-level window active: its keys are its own.
+    activate(other);
+    log_.clear();
+    headless::keyDown(kKeyTab);
+    drain();
+    downs = seen(kMsgKeyDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].window, other);
+    // A destroyed focus window gives the keys back to its top-level window.
+    destroyWindow(focused);
+    activate(top);
+    log_.clear();
+    headless::keyDown(kKeyTab);
+    drain();
+    EXPECT_EQ(focusWindow(), nullptr);
+    downs = seen(kMsgKeyDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].window, top);
+}
+
 TEST_F(Input, PollsArePacedSoALoopDoesNotSpinUnlessATestSaysSo) {
     const std::uint64_t start = microseconds();
     for (int i = 0; i < 25; ++i) heldKeys();
