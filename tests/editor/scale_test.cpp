@@ -50,7 +50,7 @@ TEST_F(ScaledEditor, ThePanelHasTwiceItsLayoutPixels) {
 }
 
 TEST_F(ScaledEditor, PointerDevicePixelsMapBackToTheLayoutPixelUnderThem) {
-    for (const CPos p : {CPos(0, 0), CPos(140, 190), CPos(469, 151), CPos(614, 311)}) {
+    for (const CPos p : {CPos(0, 0), CPos(150, 190), CPos(469, 151), CPos(614, 311)}) {
         const platform::Point d = device(p);
         for (const platform::Point corner : {platform::Point{d.x - 1, d.y - 1}, d}) {
             const platform::Point s = hl::screenPointFromDevice(window.window, corner);
@@ -65,11 +65,11 @@ TEST_F(ScaledEditor, ADragInDevicePixelsMovesTheBorderHandleUnderThePointer) {
     // scale 1 in the end-to-end test: Border1 lands near 10.1 (log2 Hz).
     platform::Surface before;
     ASSERT_TRUE(platform::captureClient(panelWindow(), before));
-    ASSERT_TRUE(greyNear(before, CPos(140, 190)));
+    ASSERT_TRUE(greyNear(before, CPos(150, 190)));
     ASSERT_FALSE(greyNear(before, CPos(200, 190)));
-    hl::setInput(at(CPos(140, 190), platform::kHeldLeftButton));
+    hl::setInput(at(CPos(150, 190), platform::kHeldLeftButton));
     std::vector<hl::InputStep> steps;
-    for (int x = 150; x <= 200; x += 10)
+    for (int x = 160; x <= 200; x += 10)
         steps.push_back(at(CPos(x, 190), platform::kHeldLeftButton));
     steps.push_back(at(CPos(200, 190), 0));
     hl::setInputScript(steps);
@@ -81,7 +81,7 @@ TEST_F(ScaledEditor, ADragInDevicePixelsMovesTheBorderHandleUnderThePointer) {
     platform::Surface after;
     ASSERT_TRUE(platform::captureClient(panelWindow(), after));
     EXPECT_TRUE(greyNear(after, CPos(200, 190)));
-    EXPECT_FALSE(greyNear(after, CPos(140, 190)));
+    EXPECT_FALSE(greyNear(after, CPos(150, 190)));
 }
 
 }  // namespace
