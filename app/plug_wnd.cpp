@@ -10,6 +10,20 @@ CPlugWnd::CPlugWnd(void* moduleInstance)
 
 CPlugWnd::~CPlugWnd() {
     if (window) platform::killTimer(window, kIdleTimerId);
+    closeEffect();
+}
+
+void CPlugWnd::closeEffect() {
+    if (!descriptor) return;
+    // The host's last duty: close the editor it opened, then the effect,
+    // whose entry destroys it with the close request.
+    if (editorOpen) dispatch(EFFECT_EDITOR_CLOSE);
+    editorOpen = false;
+    editorRect = nullptr;
+    EffectDescriptor* d = descriptor;
+    descriptor = nullptr;
+    effectLoaded = 0;
+    d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f);
 }
 
 std::int32_t CPlugWnd::demoHostCallback(EffectDescriptor*, std::int32_t opcode, std::int32_t index,

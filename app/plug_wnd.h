@@ -11,6 +11,9 @@
 // call is sent. An editor that answers the rectangle or open request with a
 // failure, or hands out an empty or oversized rectangle, makes create() fail.
 //
+// The plug window is the host: when it goes, it closes the editor it opened
+// and then the effect.
+//
 // Threads: everything on the GUI thread except process() (the player's audio
 // thread) and the host callback (either thread; its answers are constants).
 
@@ -37,6 +40,7 @@ public:
     static constexpr int kMaxEditorSide = 4096;
 
     explicit CPlugWnd(void* instance);
+    // Closes the editor and the effect (the player must be gone by then).
     ~CPlugWnd() override;
 
     // Creates and checks the effect, selects program 0 and resumes it.
@@ -69,6 +73,7 @@ private:
     std::int32_t dispatch(std::int32_t opcode, std::int32_t index = 0, std::int32_t value = 0,
                           void* ptr = nullptr, float opt = 0.0f) const;
     bool openEditor();
+    void closeEffect();
 
     WindowHandle parentWindow = nullptr;
     std::int32_t effectLoaded = 0;

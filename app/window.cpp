@@ -6,7 +6,14 @@ namespace app {
 
 CWindow::CWindow(void* moduleInstance) : instance(moduleInstance) {}
 
-CWindow::~CWindow() = default;
+CWindow::~CWindow() {
+    // The window must not outlive its object with the slot still pointing
+    // here: the next message (the destroy its parent sends, say) would call
+    // into a dead object. Detach first, so the destroy finds no object.
+    if (!window || !platform::isWindow(window)) return;
+    if (platform::windowUserData(window) == this) platform::setWindowUserData(window, nullptr);
+    platform::destroyWindow(window);
+}
 
 bool CWindow::create(WindowHandle parentWindow) {
     parent = parentWindow;
@@ -60,6 +67,7 @@ CWindow::LResult CWindow::onLeftButtonDown(WindowHandle, std::uint32_t, WParam, 
 
 CWindow::LResult CWindow::windowProcedure(WindowHandle w, std::uint32_t message, WParam wparam,
                                           LParam lparam) {
+    // No object: the window is being made, or its object is gone.
     auto* object = static_cast<CWindow*>(platform::windowUserData(w));
     if (!object) return platform::defaultWindowProcedure(w, message, wparam, lparam);
     switch (message) {

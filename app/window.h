@@ -3,7 +3,9 @@
 // demo handles into virtual calls. One window procedure serves every window
 // class of the demo; it finds the object in the window's user-data slot (a
 // pointer-sized slot) and hands messages that arrive before the object is
-// stored there (those of the creation itself) to the default handling.
+// stored there (those of the creation itself) or after it is gone to the
+// default handling. An object that dies before its window clears the slot and
+// destroys the window it still owns.
 
 #include <cstdint>
 
@@ -23,6 +25,7 @@ public:
     using LParam = platform::LParam;
 
     explicit CWindow(void* instance);
+    // Detaches from a window that still exists and destroys it.
     virtual ~CWindow();
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;

@@ -93,12 +93,16 @@ void CCompressorEditor::gainText(float value, char* text) {
 void CCompressorEditor::resetIdleClock() { gIdleRan = false; }
 
 int32_t CCompressorEditor::open(void* window) {
+    // Opened twice without a close between: start afresh, with new pictures.
+    // Not while the panel handles a press (the host answered a widget's
+    // request with it): its widgets are still at work.
+    if (panel_ && panel_->handlingInput()) return 0;
+    if (panel_ || pictures_) close();
     CPanelEditor::open(window);
-    if (!pictures_) pictures_ = new CPictureSet(pl::kPanelPicture, 5);
+    pictures_ = new CPictureSet(pl::kPanelPicture, 5);
     rect_ = EditorRect{0, 0, static_cast<int16_t>(pictures_->height(pl::kPanelPicture)),
                        static_cast<int16_t>(pictures_->width(pl::kPanelPicture))};
     if (!paramSet_) return 0;
-    if (panel_) close();  // opened twice: start afresh
 
     auto parent = static_cast<platform::WindowHandle>(window);
     panel_ = new CPanel(CBounds(0, 0, pl::kPanelWidth, pl::kPanelHeight), parent, this);
@@ -234,8 +238,8 @@ int32_t CCompressorEditor::open(void* window) {
 }
 
 void CCompressorEditor::close() {
-    delete panel_;
-    panel_ = nullptr;
+    if (deferCloseDuringInput()) return;  // the widgets are still at work
+    CPanelEditor::close();
     aboutPopup_ = nullptr;
     soloSwitch_ = classicSwitch_ = complexSwitch_ = softClipSwitch_ = nullptr;
     outputDial_ = nullptr;

@@ -57,7 +57,10 @@ public:
     CCompressorEditor(CEffect* effect, CParamSet* paramSet);
     ~CCompressorEditor() override;
 
+    // Builds the panel; 1 when it is open. An editor that is open already is
+    // closed and built afresh, except while its panel handles a press (0).
     int32_t open(void* window) override;
+    // Deferred while the panel handles a press (see CPanelEditor::close).
     void close() override;
     void idle() override;
     void setParameter(int32_t index, float value) override;

@@ -424,7 +424,7 @@ int32_t CCompressorEffect::getParameterInfo(int32_t index, void* ptr) {
                   static_cast<int32_t>(ParamKind::kLog2Hertz) == EFFECT_PARAM_LOG2_HERTZ &&
                   static_cast<int32_t>(ParamKind::kEnumeration) == EFFECT_PARAM_ENUMERATION);
     static_assert(kMaxParamTexts <= EFFECT_PARAMETER_TEXTS);
-    static_assert(sizeof(EffectParameterInfo) == 188);  // part of the interface: fixed
+    static_assert(sizeof(EffectParameterInfo) == EFFECT_PARAMETER_INFO_SIZE);  // fixed
     const ParamInfo& p = kParamInfo[index];
     EffectParameterInfo info{};
     copyText(info.name, p.name, sizeof info.name);

@@ -146,7 +146,10 @@ enum {
     EFFECT_OPCODE_SLOT117 = 53,
     EFFECT_OPCODE_SLOT114 = 54,
     EFFECT_OPCODE_SLOT115 = 55,
-    EFFECT_GET_PARAMETER_INFO = 56, /* index, ptr: EffectParameterInfo; answers 1 when filled */
+    /* index, ptr: EffectParameterInfo, value: EFFECT_PARAMETER_INFO_SIZE (the
+     * caller's word that ptr holds such a record; any other value: answer 0,
+     * nothing written); answers 1 when filled */
+    EFFECT_GET_PARAMETER_INFO = 56,
     EFFECT_OPCODE_SLOT119 = 57,
     EFFECT_OPCODE_SLOT120 = 58,
     EFFECT_LAST_OPCODE = 58
@@ -168,6 +171,10 @@ enum {
 };
 
 #define EFFECT_PARAMETER_TEXTS 4
+
+/* The record's size, which a caller of EFFECT_GET_PARAMETER_INFO passes as
+ * value. */
+#define EFFECT_PARAMETER_INFO_SIZE 188
 
 typedef struct EffectParameterInfo {
     char name[16];  /* NUL-terminated */

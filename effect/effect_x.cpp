@@ -1,5 +1,7 @@
 #include "effect/effect_x.h"
 
+static_assert(sizeof(EffectParameterInfo) == EFFECT_PARAMETER_INFO_SIZE);
+
 namespace {
 
 // "bool" answers: the low byte of the result, as 0 or 1.
@@ -45,7 +47,12 @@ int32_t CEffectX::dispatch(int32_t opcode, int32_t index, int32_t value, void* p
         case EFFECT_OPCODE_SLOT117: return extension117();
         case EFFECT_OPCODE_SLOT114: return extension114();
         case EFFECT_OPCODE_SLOT115: return asBool(extension115(index, value));
-        case EFFECT_GET_PARAMETER_INFO: return asBool(getParameterInfo(index, ptr));
+        case EFFECT_GET_PARAMETER_INFO:
+            // Written only into a record the caller says it holds; a caller
+            // that knows nothing of it (a plain request, answered 0) may
+            // pass anything, or nothing, at ptr.
+            if (value != EFFECT_PARAMETER_INFO_SIZE) return 0;
+            return asBool(getParameterInfo(index, ptr));
         case EFFECT_OPCODE_SLOT119: return asBool(extension119()) ? 0 : 1;
         case EFFECT_OPCODE_SLOT120: return extension120();
         default: return CEffect::dispatch(opcode, index, value, ptr, opt);

@@ -52,6 +52,7 @@ public:
     virtual int32_t extension116();
     virtual int32_t extension117();
     // Slot 118: fills the EffectParameterInfo at ptr; 0 when there is none.
+    // The dispatcher calls it only when the caller passed the record's size.
     virtual int32_t getParameterInfo(int32_t index, void* ptr);
     virtual int32_t extension119();
     virtual int32_t extension120();  // 2

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "gui/panel.h"
 #include "platform/font.h"
 #include "platform/input.h"
 
@@ -208,7 +209,11 @@ void CPainter::drawText(const char* text, CBounds b, bool opaque, int align) {
     context_->setBackgroundMode(platform::BackgroundMode::Transparent);
 }
 
-int CPainter::heldKeys() { return static_cast<int>(platform::heldKeys()); }
+int CPainter::heldKeys() {
+    const int held = static_cast<int>(platform::heldKeys());
+    if (panel_ && panel_->inputEnded()) return 0;
+    return held;
+}
 
 void CPainter::cursorPos(CPos& out) {
     platform::Point p;

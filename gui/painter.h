@@ -91,7 +91,9 @@ public:
     // --- live input ---
     // Bits of what is held now (kHeld...). Every call pumps the platform's
     // events and shows what was drawn, so a tracking loop's drawing appears at
-    // once; the platform paces the calls so such a loop does not spin.
+    // once; the platform paces the calls so such a loop does not spin. Nothing
+    // is held once the panel has ended its input (the editor is closing, or
+    // its window is gone): tracking loops end there.
     int heldKeys();
     // The cursor in the client coordinates of the painter's window.
     void cursorPos(CPos& out);
@@ -99,6 +101,12 @@ public:
     CPanel* panel() const { return panel_; }
     platform::DrawContext* context() const { return context_; }
     platform::WindowHandle window() const { return window_; }
+    // Lets go of the context (its window is gone): the painter draws nothing
+    // from now on and leaves the context as it is.
+    void dropContext() {
+        context_ = nullptr;
+        saved_ = false;
+    }
 
     // Whether the painter has made its own pen, brush and font.
     bool hasPen() const { return ownPen_.has_value(); }

@@ -180,37 +180,46 @@ bool CPanel::isDoubleClick(const CPos& where) {
     return twice;
 }
 
-void CPanel::onButtonDown(uint32_t message, platform::LParam lparam) {
-    if (window_) platform::setFocus(window_);
-    platform::DrawContext* context = platform::getDC(window_);
-    if (!context) return;
+template <typename Handle>
+bool CPanel::withInputPainter(Handle handle) {
+    const platform::WindowHandle window = window_;
+    platform::DrawContext* context = platform::getDC(window);
+    if (!context) return false;
+    bool result = false;
+    CPainter* outer = inputPainter_;
+    ++inputDepth_;
     {
-        CPainter painter(this, context, window_);
+        CPainter painter(this, context, window);
+        inputPainter_ = &painter;
+        result = handle(painter);
+        inputPainter_ = outer;
+    }
+    if (--inputDepth_ == 0) inputEnded_ = false;
+    platform::releaseDC(window, context);  // frees a context whose window is gone, too
+    return result;
+}
+
+void CPanel::onButtonDown(platform::LParam lparam) {
+    if (window_) platform::setFocus(window_);
+    withInputPainter([&](CPainter& painter) {
         CPos where(static_cast<int32_t>(platform::lowWord(static_cast<uintptr_t>(lparam))),
                    static_cast<int32_t>(platform::highWord(static_cast<uintptr_t>(lparam))));
-        const bool left = message == platform::kMsgLeftButtonDown;
-        if (!(left && isDoubleClick(where) && editor_ && editor_->doubleClick(painter, where))) {
+        if (!(isDoubleClick(where) && editor_ && editor_->doubleClick(painter, where))) {
             if (editor_) editor_->gestureBegins(painter, where);
             mouse(painter, where);
-            // The editor may have closed the panel during the drag.
+            // A close that came during the drag waits until the press is handled.
             if (editor_ && open_) editor_->gestureEnds(painter);
         }
-    }
-    platform::releaseDC(window_, context);
+        return true;
+    });
 }
 
 bool CPanel::onKeyDown(platform::WParam key) {
     if (!editor_ || !window_) return false;
-    platform::DrawContext* context = platform::getDC(window_);
-    if (!context) return false;
-    bool taken = false;
-    {
-        CPainter painter(this, context, window_);
-        taken = editor_->keyDown(painter, static_cast<uint32_t>(key),
-                                 static_cast<int>(platform::lastInput().held));
-    }
-    platform::releaseDC(window_, context);
-    return taken;
+    return withInputPainter([&](CPainter& painter) {
+        return editor_->keyDown(painter, static_cast<uint32_t>(key),
+                                static_cast<int>(platform::lastInput().held));
+    });
 }
 
 void CPanel::onMouseMove(platform::WParam keys, platform::LParam lparam) {
@@ -230,15 +239,9 @@ bool CPanel::onMouseWheel(platform::WParam wparam, platform::LParam lparam) {
     if (!platform::screenToClient(window_, at)) return false;
     const int delta = static_cast<int16_t>(platform::highWord(wparam));
     const bool fine = (platform::lowWord(wparam) & platform::kMouseControl) != 0;
-    platform::DrawContext* context = platform::getDC(window_);
-    if (!context) return false;
-    bool taken = false;
-    {
-        CPainter painter(this, context, window_);
-        taken = editor_->mouseWheel(painter, CPos(at.x, at.y), delta, fine);
-    }
-    platform::releaseDC(window_, context);
-    return taken;
+    return withInputPainter([&](CPainter& painter) {
+        return editor_->mouseWheel(painter, CPos(at.x, at.y), delta, fine);
+    });
 }
 
 void CPanel::onDestroy() {
@@ -246,24 +249,38 @@ void CPanel::onDestroy() {
     parentWindow_ = nullptr;
     // The handle is gone with the window; the destructor must not act on it.
     window_ = nullptr;
+    // A drag still running draws into pixels that are gone: no more.
+    if (inputPainter_) inputPainter_->dropContext();
 }
 
 platform::LResult CPanel::windowProcedure(platform::WindowHandle window, uint32_t message,
                                           platform::WParam wparam, platform::LParam lparam) {
     auto* panel = static_cast<CPanel*>(platform::windowUserData(window));
     if (panel) {
+        CPanelEditor* editor = panel->editor_;
         switch (message) {
             case platform::kMsgPaint: panel->onPaint(); break;
             // Only the left button edits; the others go to the default procedure.
-            case platform::kMsgLeftButtonDown: panel->onButtonDown(message, lparam); break;
-            case platform::kMsgKeyDown:
-                if (panel->onKeyDown(wparam)) return 0;
+            case platform::kMsgLeftButtonDown:
+                panel->onButtonDown(lparam);
+                // A close that came during the press: the panel and its
+                // window go now.
+                if (!panel->handlingInput() && editor && editor->runDeferredClose()) return 0;
                 break;
+            case platform::kMsgKeyDown: {
+                const bool taken = panel->onKeyDown(wparam);
+                if (!panel->handlingInput() && editor && editor->runDeferredClose()) return 0;
+                if (taken) return 0;
+                break;
+            }
             case platform::kMsgMouseMove: panel->onMouseMove(wparam, lparam); break;
             case platform::kMsgDestroy: panel->onDestroy(); break;
-            case platform::kMsgMouseWheel:
-                if (panel->onMouseWheel(wparam, lparam)) return 0;
+            case platform::kMsgMouseWheel: {
+                const bool taken = panel->onMouseWheel(wparam, lparam);
+                if (!panel->handlingInput() && editor && editor->runDeferredClose()) return 0;
+                if (taken) return 0;
                 break;
+            }
             default: break;
         }
     }

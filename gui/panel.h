@@ -13,6 +13,11 @@
 // press within kDoubleClickMs and kDoubleClickSlop pixels of the first is
 // offered to the editor as a double click first. Pointer moves without a
 // button go to the editor's mouseHover.
+//
+// A close of the editor that comes while the panel handles a press (the host
+// may close it from a request the widget makes, such as the idle request of a
+// drag loop) ends the tracking loops and is carried out once the press has
+// been handled.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@
 #include "gui/widget.h"
 #include "platform/message.h"
 
+class CPainter;
 class CPanelEditor;
 class CPicture;
 
@@ -49,6 +55,16 @@ public:
     bool setModal(CWidget* w);
     void setBackground(CPicture* picture);
 
+    // Whether a button press or wheel turn is being handled (a widget's drag
+    // loop may be running inside it). The editor defers its close until it
+    // returns: the widgets must outlive their own mouse calls.
+    bool handlingInput() const { return inputDepth_ > 0; }
+    // Ends the input being handled: from now on heldKeys reports nothing
+    // held, so a tracking loop ends at its next turn.
+    void endInput() { inputEnded_ = true; }
+    // True after endInput, and once the window is gone.
+    bool inputEnded() const { return inputEnded_ || !open_; }
+
     CPanelEditor* editor() const { return editor_; }
     platform::WindowHandle window() const { return window_; }
     platform::WindowHandle parentWindow() const { return parentWindow_; }
@@ -70,13 +86,17 @@ public:
 
 private:
     void onPaint();
-    void onButtonDown(uint32_t message, platform::LParam lparam);
+    void onButtonDown(platform::LParam lparam);
     bool onKeyDown(platform::WParam key);
     void onMouseMove(platform::WParam keys, platform::LParam lparam);
     bool isDoubleClick(const CPos& where);
     // The wheel goes to the editor (lparam: screen position); false if not taken.
     bool onMouseWheel(platform::WParam wparam, platform::LParam lparam);
     void onDestroy();
+    // Runs one input call with a painter on the window's context; the
+    // painter draws nothing once the window is gone in the middle of it.
+    template <typename Handle>
+    bool withInputPainter(Handle handle);
 
     CPanelEditor* editor_;
     platform::WindowHandle parentWindow_;
@@ -92,4 +112,7 @@ private:
     bool pressed_ = false;
     uint32_t pressTicks_ = 0;
     CPos pressAt_;
+    int inputDepth_ = 0;
+    bool inputEnded_ = false;
+    CPainter* inputPainter_ = nullptr;  // the painter of the input being handled
 };

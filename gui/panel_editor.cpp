@@ -29,6 +29,29 @@ int32_t CPanelEditor::open(void* window) {
     return 0;
 }
 
+void CPanelEditor::close() {
+    if (deferCloseDuringInput()) return;
+    delete panel_;
+    panel_ = nullptr;
+}
+
+bool CPanelEditor::deferCloseDuringInput() {
+    if (!panel_ || !panel_->handlingInput()) {
+        closeDeferred_ = false;
+        return false;
+    }
+    panel_->endInput();
+    closeDeferred_ = true;
+    return true;
+}
+
+bool CPanelEditor::runDeferredClose() {
+    if (!closeDeferred_) return false;
+    closeDeferred_ = false;
+    close();
+    return true;
+}
+
 void CPanelEditor::idle() {
     CEditor::idle();
     if (panel_) panel_->idle();

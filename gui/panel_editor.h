@@ -5,6 +5,11 @@
 // valid for the editor's life, so a host may take it before open and read it
 // after), the panel, the idle update pass and doIdle, the idle-time request
 // widgets make while they track the mouse.
+//
+// A host may close the editor from any request a widget makes while it
+// handles the mouse (the idle request of a drag loop, a parameter report):
+// the close then waits until the panel has handled the press, and the
+// tracking loops end at their next turn.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,9 @@ public:
     // Posts an update and keeps the host window; derived editors call it first
     // and then build their panel.
     int32_t open(void* window) override;
+    // Deletes the panel, or, while the panel handles a press or wheel turn,
+    // ends its tracking loops and leaves the rest to runDeferredClose.
+    void close() override;
     // The update flag, then the panel's update pass.
     void idle() override;
     void setParameter(int32_t index, float value) override;
@@ -57,6 +65,11 @@ public:
 
     // Asks the host for idle time, at most once every kIdleIntervalMs.
     void doIdle();
+    // Carries out a close that came while the panel handled input; true if
+    // there was one (the panel is gone then). The panel calls it once the
+    // press has been handled.
+    bool runDeferredClose();
+    bool closeDeferred() const { return closeDeferred_; }
     static constexpr uint32_t kIdleIntervalMs = 50;
 
     CPanel* panel() const { return panel_; }
@@ -64,7 +77,14 @@ public:
     uint32_t lastIdleTicks() const { return lastIdleTicks_; }
 
 protected:
+    // Derived closes call it first and return at once when it answers true:
+    // the panel is handling input, and the close waits until that is done.
+    bool deferCloseDuringInput();
+
     EditorRect rect_{0, 0, 0, 0};
     CPanel* panel_ = nullptr;
     uint32_t lastIdleTicks_;
+
+private:
+    bool closeDeferred_ = false;
 };

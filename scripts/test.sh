@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds, and runs every test suite:
 #   build/        gcc, warnings as errors: unit, gui (headless) and e2e (Xvfb) tests
+#   build-asan/   AddressSanitizer+UBSan, leak detection on: the same suites again
 #   build-tsan/   ThreadSanitizer: the concurrency stress tests
 #   build-fuzz/   clang, libFuzzer with ASan+UBSan: short fuzzing runs
 # Ends with one line "N passed, N failed" over all suites.
@@ -45,6 +46,24 @@ if bash scripts/build.sh build -DCOMPRESSOR_WERROR=ON; then
   run_ctest build -L '^e2e$' -j 2 --no-tests=ignore
 else
   echo "build failed"; status=1
+fi
+
+step "AddressSanitizer+UBSan build"
+# Leaks count as failures; tests/lsan.supp names the system libraries whose
+# own leaks are not ours (and nothing of this project).
+if cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOMPRESSOR_SANITIZE=address \
+     -DCOMPRESSOR_BUILD_BENCH=OFF >/dev/null &&
+   cmake --build build-asan -j "$jobs"; then
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+  export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  step "unit and gui tests (ASan+UBSan)"
+  run_ctest build-asan -L '^(unit|gui)$'
+  step "end-to-end tests (ASan+UBSan, Xvfb)"
+  run_ctest build-asan -L '^e2e$' -j 2 --no-tests=ignore
+  unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+else
+  echo "asan build failed"; status=1
 fi
 
 step "ThreadSanitizer build"

@@ -51,6 +51,8 @@ unsigned buttonBit(std::uint8_t button) {
     }
 }
 
+SDL_threadID gStartThread = 0;  // the thread that started the backend
+
 void showSdlBox(const char* caption, const char* text, unsigned) {
     const bool error = caption && std::strcmp(caption, "ERROR") == 0;
     if (SDL_ShowSimpleMessageBox(error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION,
@@ -58,6 +60,10 @@ void showSdlBox(const char* caption, const char* text, unsigned) {
         // No way to show it: the message must not be lost.
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     }
+    // SDL keeps per-thread data for the box and frees it only for threads it
+    // made itself (and for the starting thread when it quits): an audio
+    // thread that reports an error would leave it behind.
+    if (SDL_ThreadID() != gStartThread) SDL_TLSCleanup();
 }
 
 // ---- windows ------------------------------------------------------------------------------------
@@ -377,6 +383,7 @@ bool startSdl(std::string* error) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");  // closing is the program's business
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    gStartThread = SDL_ThreadID();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = std::string("No display found: ") + SDL_GetError() +

@@ -119,12 +119,13 @@ struct EditorScript {
     EditorRect opened{0, 0, 312, 615};
 };
 EditorScript g_script;
-int g_idles = 0, g_opens = 0, g_closes = 0;
+int g_idles = 0, g_opens = 0, g_closes = 0, g_editorsGone = 0;
 void* g_openedIn = nullptr;
 
 class CStandInEditor : public CEditor {
 public:
     explicit CStandInEditor(CEffect* effect) : CEditor(effect) { effect->registerEditor(this); }
+    ~CStandInEditor() override { ++g_editorsGone; }
     std::int32_t getRect(EditorRect** out) override {
         if (out) *out = g_script.giveRect ? &rect_ : nullptr;
         return g_script.rectAnswer;
@@ -148,7 +149,7 @@ protected:
     void SetUp() override {
         platform::headless::startHeadless(1024, 768);
         g_script = EditorScript{};
-        g_idles = g_opens = g_closes = 0;
+        g_idles = g_opens = g_closes = g_editorsGone = 0;
         g_openedIn = nullptr;
         if (!platform::isWindowClassRegistered("PLUGTESTMAIN")) {
             platform::WindowClass c;
@@ -277,6 +278,32 @@ TEST_F(PlugWindowCreate, RefusesAnEditorWhoseRectangleOrOpenFails) {
     }
 }
 
+// The host's last duty: the plug window closes the editor it opened, then the
+// effect (which takes its editor with it). An effect it never opened an editor
+// for gets no editor close.
+TEST_F(PlugWindowCreate, ClosesTheEditorAndTheEffectWhenItGoes) {
+    installEditorFactory(&makeStandIn);
+    struct Case {
+        const char* what;
+        bool create;
+        int editorCloses;
+    };
+    for (const Case& c : {Case{"editor open", true, 1}, Case{"effect only", false, 0}}) {
+        g_closes = g_editorsGone = 0;
+        {
+            CPlugWnd plug(nullptr);
+            ASSERT_TRUE(plug.loadEffect()) << c.what;
+            if (c.create) {
+                ASSERT_TRUE(plug.create(main)) << c.what;
+            }
+            EXPECT_EQ(g_editorsGone, 0) << c.what;
+        }
+        EXPECT_EQ(g_closes, c.editorCloses) << c.what;
+        EXPECT_EQ(g_editorsGone, 1) << c.what;  // the effect is gone, and its editor with it
+        pump(0);
+    }
+}
+
 // --- the window base ---------------------------------------------------------------
 class CCountingWindow : public app::CWindow {
 public:
@@ -317,6 +344,27 @@ TEST_F(PlugWindowCreate, TheWindowBaseRoutesMessagesToItsObjectAndEarlierOnesToT
     platform::destroyWindow(w.handle());
     EXPECT_EQ(w.destroyed, 1);
     EXPECT_EQ(w.handle(), nullptr);
+}
+
+// An object that dies before its window takes the window with it, detached
+// first: neither its own destroy nor the parent's later destroy reaches the
+// dead object.
+TEST_F(PlugWindowCreate, AWindowObjectThatDiesFirstDetachesAndDestroysItsWindow) {
+    auto* w = new CCountingWindow;
+    ASSERT_TRUE(w->create(main));
+    const platform::WindowHandle handle = w->handle();
+    delete w;  // a use after this would be a fault under the sanitizer
+    EXPECT_FALSE(platform::isWindow(handle));
+    // The same for a plug window left on the main window: the main window's
+    // destroy in TearDown finds nothing of it.
+    platform::WindowHandle plugHandle = nullptr;
+    {
+        CPlugWnd plug(nullptr);
+        ASSERT_TRUE(plug.loadEffect());
+        ASSERT_TRUE(plug.create(main));
+        plugHandle = plug.handle();
+    }
+    EXPECT_FALSE(platform::isWindow(plugHandle));
 }
 
 }  // namespace

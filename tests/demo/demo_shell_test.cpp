@@ -153,7 +153,9 @@ TEST_F(DemoStart, APlaybackThatEndsByItselfReleasesPlay) {
     start();
     unsetenv("COMPRESSOR_DEMO_AUDIO_FAULTS");
     ASSERT_FALSE(quit.has_value());
-    ASSERT_TRUE(demo()->isPlaying());
+    // Playing, though on a slow machine (a sanitizer build) the five buffers
+    // may be gone before start returns: the message below shows it played.
+    ASSERT_NE(demo()->playerObject(), nullptr);
     // The device disappears after five buffers; the player says so once and
     // the window shows Stop.
     for (int waited = 0; waited < 5000 && demo()->isPlaying(); waited += 20) {

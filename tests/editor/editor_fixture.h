@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         gui::setTickSource(&steppingTicks);
         installCompressorEditor();
-        fx = createEffect(&host);
+        fx = createEffect(hostCallback);
         ASSERT_NE(fx, nullptr);
         effect = static_cast<CCompressorEffect*>(CEffect::fromDescriptor(fx));
         op(EFFECT_OPEN);
@@ -110,6 +110,7 @@ protected:
         return std::sqrt(sum / kFrames);
     }
 
+    HostCallback hostCallback = &host;  // a derived fixture may host differently
     testhost::HostWindow window{700, 400};
     EffectDescriptor* fx = nullptr;
     CCompressorEffect* effect = nullptr;

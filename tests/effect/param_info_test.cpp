@@ -94,7 +94,9 @@ TEST(ParamInfo, AHostReadsItThroughTheEffect) {
         SCOPED_TRACE(i);
         EffectParameterInfo info;
         std::memset(&info, 0x55, sizeof info);
-        ASSERT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, i, 0, &info, 0.0f), 1);
+        ASSERT_EQ(
+            d->dispatch(d, EFFECT_GET_PARAMETER_INFO, i, EFFECT_PARAMETER_INFO_SIZE, &info, 0.0f),
+            1);
         const ParamInfo& p = kParamInfo[i];
         EXPECT_STREQ(info.name, p.name);
         EXPECT_STREQ(info.label, p.label);
@@ -115,10 +117,30 @@ TEST(ParamInfo, AHostReadsItThroughTheEffect) {
         EXPECT_STREQ(text, p.label);
     }
     EffectParameterInfo info{};
-    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, kCompressorParamCount, 0, &info, 0.0f), 0);
-    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, -1, 0, &info, 0.0f), 0);
-    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, 0, 0, nullptr, 0.0f), 0);
+    const int32_t size = EFFECT_PARAMETER_INFO_SIZE;
+    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, kCompressorParamCount, size, &info, 0.0f),
+              0);
+    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, -1, size, &info, 0.0f), 0);
+    EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, 0, size, nullptr, 0.0f), 0);
     EXPECT_EQ(d->parameterCount, kHostParamCount);
+    EXPECT_EQ(d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f), 1);
+}
+
+// A host that does not say it holds a whole record (the plain request with
+// value 0, or another size) gets 0, and nothing is written at ptr: not even
+// into a buffer smaller than the record.
+TEST(ParamInfo, IsWrittenOnlyIntoARecordTheCallerSaysItHolds) {
+    EffectDescriptor* d = createEffect(nullptr);
+    ASSERT_NE(d, nullptr);
+    constexpr unsigned char kUntouched = 0xA5;
+    for (const int32_t value : {0, 1, 16, EFFECT_PARAMETER_INFO_SIZE - 1,
+                                EFFECT_PARAMETER_INFO_SIZE + 1, -EFFECT_PARAMETER_INFO_SIZE}) {
+        SCOPED_TRACE(value);
+        unsigned char buffer[sizeof(EffectParameterInfo)];
+        std::memset(buffer, kUntouched, sizeof buffer);
+        EXPECT_EQ(d->dispatch(d, EFFECT_GET_PARAMETER_INFO, 0, value, buffer, 0.0f), 0);
+        for (unsigned char b : buffer) ASSERT_EQ(b, kUntouched);
+    }
     EXPECT_EQ(d->dispatch(d, EFFECT_CLOSE, 0, 0, nullptr, 0.0f), 1);
 }
 

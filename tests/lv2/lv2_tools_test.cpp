@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,10 +33,48 @@ std::string readText(const fs::path& path) {
     return text.str();
 }
 
+// An environment variable set for a while, then put back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+#ifdef SANITIZER_RUNTIME
+constexpr const char* kSanitizerRuntime = SANITIZER_RUNTIME;
+#else
+constexpr const char* kSanitizerRuntime = "";
+#endif
+
 // Runs a tool with LV2_PATH set to dir; returns its exit status, output in text.
+// In a sanitizer build the host tools get the sanitizer's runtime preloaded
+// for the plugin they load; what the tools themselves leave unfreed is theirs,
+// so the leak check is off for them (the plugin's own leaks are checked in
+// the hosts of lv2_host_tests).
 int runWithLv2Path(const std::string& dir, const std::vector<std::string>& args,
                    const fs::path& log, std::string& text) {
     setenv("LV2_PATH", dir.c_str(), 1);
+    std::optional<ScopedVariable> preload, options;
+    if (*kSanitizerRuntime) {
+        preload.emplace("LD_PRELOAD", kSanitizerRuntime);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        options.emplace("ASAN_OPTIONS", std::string(asan && *asan ? asan : "") +
+                                            (asan && *asan ? ":" : "") + "detect_leaks=0");
+    }
     const int rc = testtool::run(args, log.string());
     text = readText(log);
     return rc;
@@ -67,6 +106,9 @@ protected:
     void SetUp() override {
         for (const char* tool : {"lv2_validate", "lv2info", "lv2apply", "lv2bench", "sox"})
             ASSERT_TRUE(testtool::available(tool)) << tool << " is missing (deps/lv2.txt)";
+        if (*kSanitizerRuntime && !fs::exists(kSanitizerRuntime))
+            GTEST_SKIP() << "the sanitizer runtime " << kSanitizerRuntime
+                         << " to preload into the LV2 host tools is not there";
         dir_ = testwav::testFolder();
     }
     std::string bundleParent() const { return fs::path(LV2_BUNDLE_DIR).parent_path().string(); }

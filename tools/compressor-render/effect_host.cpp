@@ -29,7 +29,7 @@ CEffectHost::CEffectHost() {
     dispatch(EFFECT_OPEN);
     for (std::int32_t i = 0; i < kMostParameters; ++i) {
         EffectParameterInfo info{};
-        if (dispatch(EFFECT_GET_PARAMETER_INFO, i, 0, &info) == 0) break;
+        if (dispatch(EFFECT_GET_PARAMETER_INFO, i, EFFECT_PARAMETER_INFO_SIZE, &info) == 0) break;
         info.name[sizeof info.name - 1] = 0;
         info.label[sizeof info.label - 1] = 0;
         info.meaning[sizeof info.meaning - 1] = 0;

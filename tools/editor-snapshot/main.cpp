@@ -321,6 +321,23 @@ bool readText(const std::string& path, std::string& text) {
 
 // ---- the real window ----------------------------------------------------------------------------
 
+// The editor's host window for as long as it is in scope: on every way out
+// the editor is closed and then its window destroyed.
+class EditorWindow {
+public:
+    EditorWindow(CEffectHost& host, platform::WindowHandle window) : host_(host), window_(window) {}
+    ~EditorWindow() {
+        host_.closeEditor();
+        if (window_ && platform::isWindow(window_)) platform::destroyWindow(window_);
+    }
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+private:
+    CEffectHost& host_;
+    platform::WindowHandle window_;
+};
+
 // Opens the editor in a new host window and sizes the window around it: a host
 // takes the editor's rectangle after open, which is when the editor fills it.
 platform::WindowHandle openEditorWindow(CEffectHost& host, bool framed) {
@@ -332,6 +349,8 @@ platform::WindowHandle openEditorWindow(CEffectHost& host, bool framed) {
     int width = 0, height = 0;
     if (!window || !host.openEditor(window) || !host.editorSize(width, height)) {
         std::fprintf(stderr, "editor-snapshot: cannot open the editor\n");
+        host.closeEditor();
+        if (window) platform::destroyWindow(window);
         return nullptr;
     }
     const platform::Rect outer = platform::windowRect(window);
@@ -344,11 +363,11 @@ platform::WindowHandle openEditorWindow(CEffectHost& host, bool framed) {
 int showInWindow(CEffectHost& host) {
     platform::WindowHandle window = openEditorWindow(host, true);
     if (!window) return 1;
+    const EditorWindow shown(host, window);
     platform::setTimer(window, kIdleTimer, 50);
     host.setIdleHandler([](void*) { gHost->idleEditor(); }, nullptr);
     const int rc = platform::runMessageLoop();
     host.setIdleHandler(nullptr, nullptr);
-    host.closeEditor();
     return rc;
 }
 
@@ -421,13 +440,13 @@ int main(int argc, char** argv) {
     } else {
         platform::WindowHandle window = openEditorWindow(host, false);
         if (!window) return 1;
+        const EditorWindow shown(host, window);
         pumpAll();  // the first paint
         host.idleEditor();
         result = runActions(host, window, actions);
         if (result == 2) return 2;
         host.idleEditor();  // what the last changes left to redraw
         if (!options.output.empty() && !writeWindow(window, options.output)) result = 1;
-        host.closeEditor();
     }
     if (!options.exportProgram.empty() && !writeProgramFile(host, options.exportProgram, error)) {
         std::fprintf(stderr, "editor-snapshot: %s\n", error.c_str());
