@@ -1,6 +1,9 @@
 // offscreen_painter.h: a painter that draws into a bitmap of its own and
 // copies the finished picture to a window painter in one step, so the screen
 // never shows a half-drawn state.
+//
+// Sizes are logical; the bitmap holds device pixels at the scale of the
+// panel's window (so the copy is one to one), or at the scale asked for.
 #pragma once
 
 #include "gui/painter.h"
@@ -12,6 +15,8 @@ public:
     // Every pixel starts as background. Like any fresh drawing context, the
     // bitmap's background mode is opaque until the first drawText.
     COffscreenPainter(CPanel* panel, int width, int height, CRgb background);
+    // At a given scale (1, 1.5, 2, 3), whatever the panel's window.
+    COffscreenPainter(CPanel* panel, int width, int height, CRgb background, double scale);
     ~COffscreenPainter() override;
 
     // Copies the area of the bitmap that starts at from and has dest's size to
@@ -21,7 +26,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     CRgb background() const { return background_; }
+    double scale() const { return bitmap_.scale(); }
     const platform::Surface& bitmap() const { return bitmap_; }
+    // Direct access for the picture generators' per-pixel shading.
+    platform::Surface& bitmapForArt() { return bitmap_; }
 
 private:
     int width_;

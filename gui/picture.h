@@ -37,6 +37,9 @@ public:
     int refCount() const { return refCount_; }
     bool loaded() const { return bitmap_ != nullptr; }
     const platform::Surface* bitmap() const { return bitmap_; }
+    // The pixels for a painter at this scale: the resource drawn at it, or
+    // the plain bitmap where there is none.
+    const platform::Surface* bitmapAt(double scale) const;
 
     // Counts pictures alive in the process (tests of the reference protocol).
     static int liveCount();
@@ -49,4 +52,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     int refCount_ = 1;
+    mutable const platform::Surface* scaled_ = nullptr;  // bitmapAt's last answer
+    mutable double scaledFor_ = 0.0;
 };

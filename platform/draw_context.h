@@ -7,12 +7,25 @@
 // default) minus any excluded rectangles (child windows). Nothing is ever
 // drawn outside the surface.
 //
+// Surface coordinates are logical too. A surface drawn at a display scale
+// (Surface::scale, display_scale.h) holds scale x scale device pixels per
+// logical pixel: the context maps every edge to device pixels (floor of
+// logical x scale), so fills and straight lines stay crisp at every scale;
+// slanted lines and text are drawn at the device resolution, and fonts at
+// the scaled size. The rules below are stated in logical pixels.
+//
 // Pixel rules:
 //  - a line covers its start point and leaves out its end point; consecutive
-//    lines therefore join without drawing a pixel twice;
+//    lines therefore join without drawing a pixel twice; horizontal and
+//    vertical lines cover whole pixels, slanted solid lines are antialiased
+//    (a line of the pen's width, coverage blended over what is there, round
+//    at the start, cut square a pixel before the end point, and joined to
+//    the line before without darkening the shared pixels);
 //  - a filled rectangle (l, t, r, b) covers l..r-1 x t..b-1;
 //  - an ellipse or an arc is inscribed in its rectangle: its
-//    pixels lie inside l..r-1 x t..b-1 and reach all four sides;
+//    pixels lie inside l..r-1 x t..b-1 and reach all four sides; both are
+//    antialiased (partly covered pixels blended), the pen's border lying
+//    inside the ellipse;
 //  - arcs run counter-clockwise (as seen on the screen) from the ray towards
 //    their start point to the ray towards their end point; equal rays give the
 //    whole ellipse;
@@ -23,10 +36,11 @@
 //    the pattern carried on from one line to the next until moveTo; in opaque
 //    background mode the gaps get the background colour; pens wider than one
 //    pixel always draw solid;
-//  - a pen of width w > 1 draws a stamp w pixels across (square up to 3,
-//    round beyond) centred on every pixel the one-pixel line covers, so it
-//    too leaves the end point's stamp out; on rectangles, ellipses and arcs a
-//    wide pen's border lies inside the shape's rectangle;
+//  - a pen of width w > 1 on a horizontal or vertical line draws a stamp w
+//    pixels across (square up to 3, round beyond) centred on every pixel the
+//    one-pixel line covers, so it too leaves the end point's stamp out; on
+//    rectangles, ellipses and arcs a wide pen's border lies inside the
+//    shape's rectangle;
 //  - ellipse and arc borders are drawn solid whatever the pen style;
 //  - text is drawn on one line, antialiased, in the text colour; in opaque
 //    background mode its cell (advance width x font cell height) is filled with
@@ -101,6 +115,8 @@ public:
     DrawContext& operator=(const DrawContext&) = default;
 
     Surface* target() const { return target_; }
+    // Device pixels per logical pixel: the target's scale (1 without one).
+    double scale() const { return scale_; }
     // Re-targets the context (clip becomes the whole new surface, origin 0).
     void setTarget(Surface* target);
 
@@ -179,14 +195,51 @@ public:
                        ColorValue key = kWhiteColor);
 
 private:
-    // Surface-coordinate primitives, clipped.
+    // A slanted line in device coordinates (pixel centres of its ends).
+    struct Segment {
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        double halfWidth = 0.5;
+        double endCut = 0;  // distance from a to the square cut near b
+    };
+
+    // Device-coordinate primitives, clipped.
     void fillSpan(int y, int x0, int x1, Pixel color);  // x0..x1-1
     void plot(int x, int y, Pixel color);
-    void stamp(int x, int y, int width, Pixel color);
+    void blendSpan(int y, int x0, int x1, Pixel color, const float* coverage);
+    // Logical-surface-coordinate primitives: the device pixels of a logical
+    // rectangle or pixel.
+    void fillSurfaceRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b,
+                         Pixel color);
+    void plotLogical(std::int64_t x, std::int64_t y, Pixel color);
+    void stamp(std::int64_t x, std::int64_t y, int width, Pixel color);
+
     void strokeLine(Point from, Point to);  // logical, end left out, pen state
-    void strokePixels(const std::vector<Point>& surfacePoints);
+    void strokeSlanted(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
+    void strokeDevicePixels(const std::vector<Point>& devicePoints);
+    // The part of an arc's ring a device pixel centre belongs to.
+    struct ArcSweep {
+        double cx = 0, cy = 0, start = 0, sweep = 0;
+        bool holds(double x, double y) const;
+        // Device pixels that may belong to the arc of the ellipse with these
+        // semi-axes.
+        Rect bounds(double a, double b) const;
+    };
+    void ellipseCoverage(Rect r, bool fill, bool outline, const ArcSweep* sweep);
     void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
               Pixel key);
+    void updateDeviceClip();
+    const Font& deviceFont() const;                             // the font at the device's size
+    void drawGlyphs(int left, int top, std::string_view text);  // device position
+
+    double scale_ = 1.0;
+    Rect deviceClip_{};
+    std::vector<Rect> deviceExcluded_;
+    mutable std::shared_ptr<const Font> deviceFont_;    // font_ scaled; null at scale 1
+    mutable std::shared_ptr<const Font> deviceFontOf_;  // the font deviceFont_ scales
+    // The slanted line drawn last, while the next may continue it.
+    bool joinable_ = false;
+    Segment lastSegment_{};
+    std::vector<float> coverage_;  // one row of a slanted line
 
     Surface* target_ = nullptr;
     Point origin_{};

@@ -65,8 +65,8 @@ Rect surfaceLayout(const Menu& menu, std::uint32_t flags, int x, int y, Window* 
     } else if (flags & kMenuCenterAlign) {
         left -= width / 2;
     }
-    const int surfaceWidth = top->surface.width();
-    const int surfaceHeight = top->surface.height();
+    const int surfaceWidth = top->surface.logicalWidth();
+    const int surfaceHeight = top->surface.logicalHeight();
     if (topY + height > surfaceHeight && topY - height >= 0)
         topY -= height;  // open upwards if it fits better
     left = std::clamp(left, 0, std::max(0, surfaceWidth - width));
@@ -153,7 +153,7 @@ std::uint32_t trackPopupMenu(MenuHandle menu, std::uint32_t flags, int x, int y,
 
     const Rect r = surfaceLayout(*m, flags, x, y, top);
     const Rect content = detail::contentRectOf(top);
-    Surface saved(r.width(), r.height());
+    Surface saved = Surface::forLogical(r.width(), r.height(), top->surface.scale());
     DrawContext(saved).copyFrom(top->surface, Point{0, 0}, Size{r.width(), r.height()},
                                 Point{r.left, r.top});
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/display_scale.h"
 #include "platform/draw_context.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -194,18 +195,23 @@ void endPaint(WindowHandle window, PaintInfo& info) {
     info.context = nullptr;
 }
 
+double windowScale(WindowHandle window) {
+    Window* w = live(window);
+    return w ? detail::topLevelOf(w)->surface.scale() : displayScale();
+}
+
 bool captureClient(WindowHandle window, Surface& out) {
     Window* w = live(window);
     if (!w) return false;
     const Window* top = detail::topLevelOf(w);
     const Point offset = detail::surfaceOffset(w);
-    const int width = detail::clientWidth(w);
-    const int height = detail::clientHeight(w);
-    out.resize(width, height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (top->surface.contains(offset.x + x, offset.y + y))
-                out.at(x, y) = top->surface.at(offset.x + x, offset.y + y);
+    const double scale = top->surface.scale();
+    out = Surface::forLogical(detail::clientWidth(w), detail::clientHeight(w), scale, 0);
+    const Point from = toDevice(offset, scale);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            if (top->surface.contains(from.x + x, from.y + y))
+                out.at(x, y) = top->surface.at(from.x + x, from.y + y);
         }
     }
     return true;

@@ -1,9 +1,11 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "platform/png_file.h"
 
@@ -18,13 +20,17 @@ struct Entry {
     const std::uint8_t* png = nullptr;
     std::size_t pngSize = 0;
     std::unique_ptr<Surface> decoded;
+    double scale = 1.0;
     bool failed = false;
 };
 
 std::mutex g_mutex;
-std::map<std::pair<int, int>, Entry> g_entries;
+std::map<std::tuple<int, int, int>, Entry> g_entries;
 
-std::pair<int, int> key(ResourceKind kind, int id) { return {static_cast<int>(kind), id}; }
+// Scales are kept in halves (1.5 -> 3), which names every supported one exactly.
+std::tuple<int, int, int> key(ResourceKind kind, int id, double scale = 1.0) {
+    return {static_cast<int>(kind), id, static_cast<int>(std::lround(scale * 2.0))};
+}
 
 }  // namespace
 
@@ -37,17 +43,19 @@ void registerResourcePixels(ResourceKind kind, int id, int width, int height, co
     e.pixels = pixels;
 }
 
-void registerResourcePng(ResourceKind kind, int id, const std::uint8_t* data, std::size_t size) {
+void registerResourcePng(ResourceKind kind, int id, const std::uint8_t* data, std::size_t size,
+                         double scale) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    Entry& e = g_entries[key(kind, id)];
+    Entry& e = g_entries[key(kind, id, scale)];
     e = Entry{};
     e.png = data;
     e.pngSize = size;
+    e.scale = scale;
 }
 
-const Surface* findResource(ResourceKind kind, int id) {
+const Surface* findResource(ResourceKind kind, int id, double scale) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_entries.find(key(kind, id));
+    auto it = g_entries.find(key(kind, id, scale));
     if (it == g_entries.end()) return nullptr;
     Entry& e = it->second;
     if (e.decoded) return e.decoded.get();
@@ -62,6 +70,7 @@ const Surface* findResource(ResourceKind kind, int id) {
             e.decoded = std::make_unique<Surface>(std::move(*surface));
     }
     if (!e.decoded) e.failed = true;
+    if (e.decoded) e.decoded->setScale(e.scale);
     return e.decoded.get();
 }
 

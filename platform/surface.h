@@ -1,9 +1,13 @@
 #pragma once
 // A 32-bit pixel surface: the memory every window, offscreen bitmap and
 // picture draws into. Pixels are 0x00RRGGBB, rows top to bottom, no padding.
+// width() and height() count device pixels; a surface drawn at a display
+// scale (see display_scale.h) also knows its scale, and drawing contexts map
+// their logical coordinates onto it by that scale.
 // Colour values in the drawing API are 0x00BBGGRR (red in the low byte);
 // toPixel/fromPixel convert between the two.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +44,21 @@ class Surface {
 public:
     Surface() = default;
     Surface(int width, int height, Pixel fill = kWhitePixel) { resize(width, height, fill); }
+    // A surface for a logical size at a scale: device size floor(size * scale), the mapping every
+    // drawing context uses.
+    static Surface forLogical(int width, int height, double scale, Pixel fill = kWhitePixel) {
+        Surface s(static_cast<int>(std::floor(width * scale)),
+                  static_cast<int>(std::floor(height * scale)), fill);
+        s.scale_ = scale;
+        return s;
+    }
+
+    // Resizes to a logical size at a scale, keeping the memory it has.
+    void resizeLogical(int width, int height, double scale, Pixel fill = kWhitePixel) {
+        scale_ = scale > 0 ? scale : 1.0;
+        resize(static_cast<int>(std::floor(width * scale_)),
+               static_cast<int>(std::floor(height * scale_)), fill);
+    }
 
     void resize(int width, int height, Pixel fill = kWhitePixel) {
         width_ = width > 0 ? width : 0;
@@ -49,6 +68,12 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // Device pixels per logical pixel (1, 1.5, 2 or 3); 1 unless set.
+    double scale() const { return scale_; }
+    void setScale(double scale) { scale_ = scale > 0 ? scale : 1.0; }
+    // The logical size that covers every device pixel.
+    int logicalWidth() const { return static_cast<int>(std::ceil(width_ / scale_)); }
+    int logicalHeight() const { return static_cast<int>(std::ceil(height_ / scale_)); }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     Pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
@@ -62,6 +87,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
+    double scale_ = 1.0;
     std::vector<Pixel> pixels_;
 };
 

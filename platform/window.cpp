@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/display_scale.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -37,14 +38,18 @@ void notifyBackend(Window* w) {
 void resizeSurface(Window* w) {
     if (!detail::isTopLevel(w)) return;
     const Rect content = detail::contentRectOf(w);
-    const int width = std::max(0, content.width());
-    const int height = std::max(0, content.height());
-    if (width == w->surface.width() && height == w->surface.height()) return;
-    Surface old = std::move(w->surface);
-    w->surface.resize(width, height, toPixel(w->windowClass->info.background));
-    for (int y = 0; y < std::min(height, old.height()); ++y) {
-        std::copy_n(old.row(y), std::min(width, old.width()), w->surface.row(y));
-    }
+    // The surface holds device pixels at the display scale; the window's
+    // geometry stays logical.
+    const double scale = displayScale();
+    Surface next = Surface::forLogical(std::max(0, content.width()), std::max(0, content.height()),
+                                       scale, toPixel(w->windowClass->info.background));
+    if (next.width() == w->surface.width() && next.height() == w->surface.height() &&
+        scale == w->surface.scale())
+        return;
+    if (scale == w->surface.scale())
+        for (int y = 0; y < std::min(next.height(), w->surface.height()); ++y)
+            std::copy_n(w->surface.row(y), std::min(next.width(), w->surface.width()), next.row(y));
+    w->surface = std::move(next);
     detail::drawScrollBar(w);
 }
 

@@ -181,7 +181,12 @@ struct PaintInfo {
 DrawContext* beginPaint(WindowHandle window, PaintInfo& info);
 void endPaint(WindowHandle window, PaintInfo& info);
 
-// Copies the window's client pixels as they are now (testing, screenshots).
+// Device pixels per logical pixel of the window's surface (its top-level
+// window's); the display scale for a null or dead window.
+double windowScale(WindowHandle window);
+
+// Copies the window's client pixels as they are now (testing, screenshots), in
+// device pixels at the window's scale.
 bool captureClient(WindowHandle window, Surface& out);
 
 // --- timers -----------------------------------------------------------------

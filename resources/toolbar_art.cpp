@@ -77,8 +77,8 @@ void glyph(CPainter& p, Key key, CPos o, CRgb colour) {
 
 }  // namespace
 
-platform::Surface drawBackground() {
-    COffscreenPainter p(nullptr, kToolbarWidth, kToolbarHeight, kFace);
+platform::Surface drawBackground(double scale) {
+    COffscreenPainter p(nullptr, kToolbarWidth, kToolbarHeight, kFace, scale);
     for (int y = 0; y < kToolbarHeight; ++y) {  // the plate's gradient, lighter at the top
         auto mix = [y](uint8_t top, uint8_t bottom) {
             return static_cast<uint8_t>(top + (bottom - top) * y / (kToolbarHeight - 1));
@@ -115,8 +115,8 @@ platform::Surface drawBackground() {
     return finish(p);
 }
 
-platform::Surface drawKey(Key key) {
-    COffscreenPainter p(nullptr, kKeyWidth, 2 * kKeyHeight, kFace);
+platform::Surface drawKey(Key key, double scale) {
+    COffscreenPainter p(nullptr, kKeyWidth, 2 * kKeyHeight, kFace, scale);
     for (int pressed = 0; pressed < 2; ++pressed) {
         const int top = pressed * kKeyHeight;
         face(p, CBounds(0, top, kKeyWidth - 1, top + kKeyHeight - 1), pressed != 0);
@@ -126,8 +126,8 @@ platform::Surface drawKey(Key key) {
     return finish(p);
 }
 
-platform::Surface drawSwitch(Switch which) {
-    COffscreenPainter p(nullptr, kSwitchWidth, 2 * kSwitchHeight, kFace);
+platform::Surface drawSwitch(Switch which, double scale) {
+    COffscreenPainter p(nullptr, kSwitchWidth, 2 * kSwitchHeight, kFace, scale);
     const char* name = which == Switch::Bypass ? "BYPASS" : "PRESET";
     for (int pressed = 0; pressed < 2; ++pressed) {
         const int top = pressed * kSwitchHeight;

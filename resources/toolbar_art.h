@@ -12,8 +12,9 @@ namespace toolbar_art {
 enum class Key { Open, Stop, Play, Info };
 enum class Switch { Bypass, Preset };
 
-platform::Surface drawBackground();          // 800 x 31
-platform::Surface drawKey(Key key);          // 23 x 44
-platform::Surface drawSwitch(Switch which);  // 34 x 28
+// Sizes in logical pixels; the pixels are drawn at the display scale given.
+platform::Surface drawBackground(double scale = 1.0);            // 800 x 31
+platform::Surface drawKey(Key key, double scale = 1.0);          // 23 x 44
+platform::Surface drawSwitch(Switch which, double scale = 1.0);  // 34 x 28
 
 }  // namespace toolbar_art

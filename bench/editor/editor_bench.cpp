@@ -1,6 +1,7 @@
 // The compressor editor's costs, hosted headless on the real effect and
 // pictures:
 //   BM_FullPaint       the whole panel repainted through the paint message (target < 2 ms)
+//   BM_FullPaintScaled the same at display scale 1.5, 2 and 3 (target at 2: < 2 ms)
 //   BM_IdleNothing     an idle pass with nothing changed                   (target < 20 us)
 //   BM_IdleDotOnly     an idle pass with only the level dot moving         (target < 0.2 ms)
 //   BM_IdleBandMeters  an idle pass with every band's meters moving          (target < 0.3 ms)
@@ -18,6 +19,7 @@
 #include "effect/param_set.h"
 #include "gui/panel.h"
 #include "gui/tick_source.h"
+#include "platform/display_scale.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 
@@ -80,6 +82,21 @@ void BM_FullPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FullPaint)->Unit(benchmark::kMicrosecond);
+
+// The argument is the scale in halves (3 = 1.5x); the scale holds for the
+// windows made while it is set.
+void BM_FullPaintScaled(benchmark::State& state) {
+    platform::setDisplayScale(static_cast<double>(state.range(0)) / 2.0);
+    {
+        Fixture f;
+        for (auto _ : state) {
+            platform::invalidateRect(f.editor->panel()->window(), nullptr, false);
+            platform::updateWindow(f.editor->panel()->window());
+        }
+    }
+    platform::setDisplayScale(1.0);
+}
+BENCHMARK(BM_FullPaintScaled)->Arg(3)->Arg(4)->Arg(6)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleNothing(benchmark::State& state) {
     Fixture f;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio_output.h"
+#include "platform/display_scale.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
@@ -18,6 +19,7 @@ bool startBackendFromEnvironment(std::string* error) {
     if (!chosen || !*chosen || std::strcmp(chosen, "sdl") == 0) return sdl::startSdl(error);
     if (std::strcmp(chosen, "headless") == 0) {
         headless::startHeadless();
+        setDisplayScale(chooseDisplayScale(std::nullopt));  // no display, no DPI
         return true;
     }
     if (error)

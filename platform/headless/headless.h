@@ -39,6 +39,10 @@ void setPollPacing(bool on);
 void setInput(const InputStep& state);
 // Client-coordinate helpers.
 Point screenPoint(WindowHandle window, Point client);
+// A device pixel of the top-level window's content (as it shows in a
+// screenshot of it at the display scale) as a screen point, mapped back the
+// way a desktop backend maps its pointer.
+Point screenPointFromDevice(WindowHandle window, Point device);
 void pressAt(WindowHandle window, Point client, unsigned held = kHeldLeftButton);
 void releaseAt(WindowHandle window, Point client, unsigned held = 0);
 void wheelAt(WindowHandle window, Point client, int notches);

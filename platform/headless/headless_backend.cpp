@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/backend.h"
+#include "platform/display_scale.h"
 #include "platform/draw_context.h"
 #include "platform/headless/headless.h"
 #include "platform/message_box.h"
@@ -175,6 +176,12 @@ Point screenPoint(WindowHandle window, Point client) {
     return client;
 }
 
+Point screenPointFromDevice(WindowHandle window, Point device) {
+    Window* top = detail::isLive(window) ? detail::topLevelOf(window) : nullptr;
+    if (!top) return toLogical(device, displayScale());
+    return screenFromContentDevice(detail::contentRectOf(top), device, top->surface.scale());
+}
+
 void pressAt(WindowHandle window, Point client, unsigned held) {
     HeadlessBackend* b = instance();
     if (!b) return;
@@ -220,14 +227,18 @@ const std::vector<RecordedFileDialog>& fileDialogs() {
 
 Surface screenshot() {
     HeadlessBackend* b = instance();
-    Surface screen(b ? b->width_ : platform::screenWidth(),
-                   b ? b->height_ : platform::screenHeight(), kDesktop);
+    // The screen in device pixels at the display scale; windows and frames
+    // are placed by their logical geometry.
+    Surface screen =
+        Surface::forLogical(b ? b->width_ : platform::screenWidth(),
+                            b ? b->height_ : platform::screenHeight(), displayScale(), kDesktop);
     for (Window* w : detail::topLevels()) {
         if (!w->shown) continue;
         if (detail::hasFrame(w)) drawFrame(screen, w);
         const Rect content = detail::contentRectOf(w);
         DrawContext(screen).copyFrom(w->surface, Point{content.left, content.top},
-                                     Size{w->surface.width(), w->surface.height()}, Point{0, 0});
+                                     Size{w->surface.logicalWidth(), w->surface.logicalHeight()},
+                                     Point{0, 0});
     }
     return screen;
 }

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display_scale.h"
 #include "platform/file_chooser.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/sdl/desktop_chooser.h"
+#include "platform/sdl/display_dpi.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
@@ -78,13 +80,15 @@ public:
 
     const char* name() const override { return "sdl"; }
 
+    // The window system's screen is logical: the display's pixels over the
+    // scale. Native windows are placed and sized in device pixels.
     int screenWidth() const override {
         SDL_Rect r;
-        return SDL_GetDisplayBounds(0, &r) == 0 ? r.w : 1024;
+        return SDL_GetDisplayBounds(0, &r) == 0 ? toLogical(r.w, scale_) : 1024;
     }
     int screenHeight() const override {
         SDL_Rect r;
-        return SDL_GetDisplayBounds(0, &r) == 0 ? r.h : 768;
+        return SDL_GetDisplayBounds(0, &r) == 0 ? toLogical(r.h, scale_) : 768;
     }
 
     void windowCreated(WindowHandle w) override { natives_[w]; }
@@ -101,7 +105,7 @@ public:
 
     void windowChanged(WindowHandle w) override {
         Native& n = natives_[w];
-        const Rect content = windowContentRect(w);
+        const Rect content = toDevice(windowContentRect(w), scale_);
         const bool wanted = isWindowVisible(w) && content.width() > 0 && content.height() > 0;
         if (!wanted) {
             if (n.window && n.shown) SDL_HideWindow(n.window);
@@ -257,7 +261,7 @@ public:
             state.cursor = screenPoint(SDL_GetWindowID(focus), x, y);
         } else {
             buttons = SDL_GetGlobalMouseState(&x, &y);
-            state.cursor = Point{x, y};
+            state.cursor = toLogical(Point{x, y}, scale_);
         }
         state.held = heldFrom(buttons, SDL_GetModState());
         return state;
@@ -299,9 +303,8 @@ private:
     // put it, which keeps the mapping consistent).
     Point screenPoint(std::uint32_t windowId, int x, int y) const {
         auto it = byId_.find(windowId);
-        if (it == byId_.end()) return Point{x, y};
-        const Rect content = windowContentRect(it->second);
-        return Point{content.left + x, content.top + y};
+        if (it == byId_.end()) return toLogical(Point{x, y}, scale_);
+        return screenFromContentDevice(windowContentRect(it->second), Point{x, y}, scale_);
     }
 
     void windowEvent(const SDL_WindowEvent& e) {
@@ -311,9 +314,9 @@ private:
         switch (e.event) {
             case SDL_WINDOWEVENT_CLOSE: postCloseRequest(w); break;
             case SDL_WINDOWEVENT_MOVED: {
-                nativeWindowMoved(w, Point{e.data1, e.data2});
+                nativeWindowMoved(w, toLogical(Point{e.data1, e.data2}, scale_));
                 Native& n = natives_[w];
-                n.placed = windowContentRect(w);
+                n.placed = toDevice(windowContentRect(w), scale_);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_GAINED: nativeWindowFocused(w); break;
@@ -365,6 +368,7 @@ private:
     std::unordered_map<WindowHandle, Native> natives_;
     std::unordered_map<std::uint32_t, WindowHandle> byId_;
     WindowHandle raised_ = nullptr;
+    const double scale_ = displayScale();  // chosen before the backend was made
 };
 
 }  // namespace
@@ -401,6 +405,7 @@ bool startSdl(std::string* error) {
         }
         return false;
     }
+    setDisplayScale(chooseDisplayScale(desktopDpi()));
     installBackend(std::make_unique<SdlBackend>());
     setMessageBoxHandler(&showSdlBox);
     return true;

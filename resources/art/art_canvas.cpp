@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display_scale.h"
 #include "platform/draw_context.h"
 #include "resources/art/palette.h"
 
@@ -18,22 +19,37 @@ uint8_t mixByte(uint8_t under, uint8_t over, float alpha) {
 
 }  // namespace
 
-CArtCanvas::CArtCanvas(int width, int height, CRgb background)
-    : painter_(nullptr, width, height, background) {}
+CArtCanvas::CArtCanvas(int width, int height, CRgb background, double scale)
+    : painter_(nullptr, width, height, background, scale), scale_(painter_.scale()) {}
 
 CRgb CArtCanvas::pixel(int x, int y) const {
     const platform::Surface& s = painter_.bitmap();
-    if (!s.contains(x, y)) return CRgb();
-    return CRgb::fromValue(platform::fromPixel(s.at(x, y)));
+    const platform::Point d = platform::toDevice(platform::Point{x, y}, scale_);
+    if (!s.contains(d.x, d.y)) return CRgb();
+    return CRgb::fromValue(platform::fromPixel(s.at(d.x, d.y)));
 }
 
 void CArtCanvas::blend(int x, int y, CRgb colour, float alpha) {
-    if (!painter_.bitmap().contains(x, y) || alpha <= 0.0f) return;
+    const platform::Point a = platform::toDevice(platform::Point{x, y}, scale_);
+    const platform::Point b = platform::toDevice(platform::Point{x + 1, y + 1}, scale_);
+    for (int dy = a.y; dy < b.y; ++dy)
+        for (int dx = a.x; dx < b.x; ++dx) blendDevice(dx, dy, colour, alpha);
+}
+
+void CArtCanvas::blendDevice(int x, int y, CRgb colour, float alpha) {
+    platform::Surface& s = painter_.bitmapForArt();
+    if (!s.contains(x, y) || alpha <= 0.0f) return;
     alpha = std::min(alpha, 1.0f);
-    const CRgb under = pixel(x, y);
-    painter_.setPixel(CPos(x, y), CRgb(mixByte(under.red, colour.red, alpha),
-                                       mixByte(under.green, colour.green, alpha),
-                                       mixByte(under.blue, colour.blue, alpha)));
+    const CRgb under = CRgb::fromValue(platform::fromPixel(s.at(x, y)));
+    s.at(x, y) = platform::toPixel(CRgb(mixByte(under.red, colour.red, alpha),
+                                        mixByte(under.green, colour.green, alpha),
+                                        mixByte(under.blue, colour.blue, alpha))
+                                       .value());
+}
+
+// Logical pixel-centre coordinates (and lengths) -> device ones.
+float CArtCanvas::toDeviceCentre(float v) const {
+    return (v + 0.5f) * static_cast<float>(scale_) - 0.5f;
 }
 
 void CArtCanvas::fill(CBounds area, CRgb colour) {
@@ -77,6 +93,9 @@ void CArtCanvas::recess(CBounds area, CRgb inside) {
 
 void CArtCanvas::disc(float cx, float cy, float radius,
                       const std::function<CRgb(float, float)>& colourAt, float alpha) {
+    // Shaded by the logical offset from the centre, drawn on device pixels.
+    const float s = static_cast<float>(scale_);
+    cx = toDeviceCentre(cx), cy = toDeviceCentre(cy), radius *= s;
     const int x0 = int(std::floor(cx - radius - 1)), x1 = int(std::ceil(cx + radius + 1));
     const int y0 = int(std::floor(cy - radius - 1)), y1 = int(std::ceil(cy + radius + 1));
     for (int y = y0; y <= y1; ++y)
@@ -90,7 +109,7 @@ void CArtCanvas::disc(float cx, float cy, float radius,
                 }
             if (inside == 0) continue;
             const float coverage = float(inside) / float(kSubSamples * kSubSamples);
-            blend(x, y, colourAt(float(x) - cx, float(y) - cy), coverage * alpha);
+            blendDevice(x, y, colourAt((float(x) - cx) / s, (float(y) - cy) / s), coverage * alpha);
         }
 }
 
@@ -100,6 +119,8 @@ void CArtCanvas::disc(float cx, float cy, float radius, CRgb colour, float alpha
 }
 
 void CArtCanvas::ring(float cx, float cy, float inner, float outer, CRgb colour, float alpha) {
+    const float s = static_cast<float>(scale_);
+    cx = toDeviceCentre(cx), cy = toDeviceCentre(cy), inner *= s, outer *= s;
     const int x0 = int(std::floor(cx - outer - 1)), x1 = int(std::ceil(cx + outer + 1));
     const int y0 = int(std::floor(cy - outer - 1)), y1 = int(std::ceil(cy + outer + 1));
     for (int y = y0; y <= y1; ++y)
@@ -113,11 +134,13 @@ void CArtCanvas::ring(float cx, float cy, float inner, float outer, CRgb colour,
                     if (d2 <= outer * outer && d2 >= inner * inner) ++inside;
                 }
             if (inside)
-                blend(x, y, colour, alpha * float(inside) / float(kSubSamples * kSubSamples));
+                blendDevice(x, y, colour, alpha * float(inside) / float(kSubSamples * kSubSamples));
         }
 }
 
 void CArtCanvas::line(float x0, float y0, float x1, float y1, float width, CRgb colour) {
+    x0 = toDeviceCentre(x0), y0 = toDeviceCentre(y0), x1 = toDeviceCentre(x1),
+    y1 = toDeviceCentre(y1), width *= static_cast<float>(scale_);
     const float dx = x1 - x0, dy = y1 - y0;
     const float length2 = std::max(dx * dx + dy * dy, 1e-6f);
     const float half = width * 0.5f;
@@ -137,7 +160,7 @@ void CArtCanvas::line(float x0, float y0, float x1, float y1, float width, CRgb 
                     const float ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
                     if (ex * ex + ey * ey <= half * half) ++inside;
                 }
-            if (inside) blend(x, y, colour, float(inside) / float(kSubSamples * kSubSamples));
+            if (inside) blendDevice(x, y, colour, float(inside) / float(kSubSamples * kSubSamples));
         }
 }
 

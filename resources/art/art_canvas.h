@@ -2,6 +2,10 @@
 // the program's pictures need (gradients, antialiased discs and rings,
 // embossed labels, bevels). Everything goes through the toolkit's painter;
 // blending reads the painter's own bitmap back.
+//
+// Coordinates are logical; a canvas made at a display scale draws every
+// shape at the device resolution (discs, rings and lines with their coverage
+// worked out per device pixel, text in the scaled font).
 #pragma once
 
 #include <functional>
@@ -11,15 +15,16 @@
 
 class CArtCanvas {
 public:
-    CArtCanvas(int width, int height, CRgb background);
+    CArtCanvas(int width, int height, CRgb background, double scale = 1.0);
 
     CPainter& painter() { return painter_; }
     const platform::Surface& pixels() const { return painter_.bitmap(); }
     int width() const { return painter_.width(); }
     int height() const { return painter_.height(); }
+    double scale() const { return scale_; }
 
     CRgb pixel(int x, int y) const;
-    // Mixes colour over the pixel with the given opacity (0 .. 1).
+    // Mixes colour over the (logical) pixel with the given opacity (0 .. 1).
     void blend(int x, int y, CRgb colour, float alpha);
     // Top-to-bottom gradient over left..right-1 x top..bottom-1.
     void verticalGradient(CBounds area, CRgb top, CRgb bottom);
@@ -48,7 +53,11 @@ public:
     int textWidth(const char* text, int fontId, int size);
 
 private:
+    void blendDevice(int x, int y, CRgb colour, float alpha);
+    float toDeviceCentre(float v) const;
+
     COffscreenPainter painter_;
+    double scale_;
 };
 
 // A rounded mounting screw with a slot, centred on (cx, cy).

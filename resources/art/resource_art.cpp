@@ -18,30 +18,31 @@ constexpr platform::ResourceKind kBitmap = platform::ResourceKind::Bitmap;
 // icons join this table the same way.
 constexpr ResourceArt kArt[] = {
     {kBitmap, pl::kPanelPicture, "panel", pl::kPanelWidth, pl::kPanelHeight, kBlack,
-     &drawPanelPicture},
+     &drawPanelPicture, true},
     {kBitmap, pl::kAboutPicture, "about", pl::kAboutWidth, pl::kAboutHeight, kBlack,
-     &drawAboutPicture},
+     &drawAboutPicture, true},
     {kBitmap, pl::kPointerPicture, "knob-pointer", pl::kPointerSize, pl::kPointerSize, kWhite,
-     &drawPointerPicture},
+     &drawPointerPicture, true},
     {kBitmap, pl::kSwitchPicture, "switch", pl::kSwitchWidth, 2 * pl::kSwitchHeight, kBlack,
-     &drawSwitchPicture},
+     &drawSwitchPicture, true},
     {kBitmap, pl::kReadoutPicture, "readout", pl::kReadoutWidth, pl::kReadoutHeight, kBlack,
-     &drawReadoutPicture},
-    // The demo program's toolbar, help pages and icons.
+     &drawReadoutPicture, true},
+    // The demo program's toolbar, help pages and icons (the help pages and
+    // icons are enlarged at the higher display scales).
     {kBitmap, dr::kBypassBitmap, "bypass", dr::kSwitchWidth, 2 * dr::kSwitchHeight, kBlack,
-     &demo_art::drawBypass},
+     &demo_art::drawBypass, true},
     {kBitmap, dr::kPresetBitmap, "preset", dr::kSwitchWidth, 2 * dr::kSwitchHeight, kBlack,
-     &demo_art::drawPreset},
+     &demo_art::drawPreset, true},
     {kBitmap, dr::kPlayBitmap, "play", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
-     &demo_art::drawPlay},
+     &demo_art::drawPlay, true},
     {kBitmap, dr::kStopBitmap, "stop", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
-     &demo_art::drawStop},
+     &demo_art::drawStop, true},
     {kBitmap, dr::kToolbarBitmap, "toolbar", dr::kToolbarWidth, dr::kToolbarHeight, kBlack,
-     &demo_art::drawToolbar},
+     &demo_art::drawToolbar, true},
     {kBitmap, dr::kOpenBitmap, "open", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
-     &demo_art::drawOpen},
+     &demo_art::drawOpen, true},
     {kBitmap, dr::kInfoBitmap, "info", dr::kKeyWidth, 2 * dr::kKeyHeight, kBlack,
-     &demo_art::drawInfo},
+     &demo_art::drawInfo, true},
     {kBitmap, dr::kGermanHelpBitmap, "help-de", dr::kHelpWidth, dr::kGermanHelpHeight, kBlack,
      &demo_art::drawGermanHelp},
     {kBitmap, dr::kEnglishHelpBitmap, "help-en", dr::kHelpWidth, dr::kEnglishHelpHeight, kBlack,
@@ -56,8 +57,8 @@ constexpr ResourceArt kArt[] = {
 
 std::span<const ResourceArt> resourceArt() { return kArt; }
 
-platform::Surface renderResource(const ResourceArt& art) {
-    CArtCanvas canvas(art.width, art.height, art.background);
+platform::Surface renderResource(const ResourceArt& art, double scale) {
+    CArtCanvas canvas(art.width, art.height, art.background, scale);
     art.draw(canvas);
     return canvas.pixels();
 }

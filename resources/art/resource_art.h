@@ -21,9 +21,12 @@ struct ResourceArt {
     int height;
     CRgb background;  // the canvas starts in this colour
     void (*draw)(CArtCanvas& canvas);
+    // Drawn again at every display scale above 1 (code that draws on the
+    // canvas in logical units); the rest is enlarged where a scale needs it.
+    bool atEveryScale = false;
 };
 
 std::span<const ResourceArt> resourceArt();
 
-// Draws one row.
-platform::Surface renderResource(const ResourceArt& art);
+// Draws one row, at a display scale (its pixels scale times its size).
+platform::Surface renderResource(const ResourceArt& art, double scale = 1.0);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# editor_window_test.sh EDITOR_SNAPSHOT: runs "EDITOR_SNAPSHOT --window" on the
-# X display of the caller and drags it like a user, with xdotool:
+# editor_window_test.sh EDITOR_SNAPSHOT [SCALE]: runs "EDITOR_SNAPSHOT --window"
+# on the X display of the caller and drags it like a user, with xdotool:
+#   0. at a display scale (COMPRESSOR_DEMO_SCALE=SCALE, default 1) the window
+#      is SCALE times the size of the headless picture at scale 1, and every
+#      place below is its panel pixel times SCALE on the screen;
 #   1. the lowest inner border of the Frequency Bands display to the right; a
 #      screenshot taken while the button is still down shows the handle where
 #      the mouse is and no longer where it was;
@@ -12,11 +15,19 @@
 # Places are panel pixels of the default program (3 bands, band 1 active).
 set -uo pipefail
 program=$1
+scale=${2:-1}
 work=$(mktemp -d)
 pid=""
 trap '[[ -n "$pid" ]] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
-GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$program" --window --export-program "$work/out.program" &
+# dev PANEL_PIXEL: the screen pixel in the middle of that panel pixel's block.
+dev() { awk -v v="$1" -v s="$scale" 'BEGIN { print int(v * s + s / 2) }'; }
+
+"$program" "$work/plain.png" || { echo "FAILED: no headless picture"; exit 1; }
+read -r plain_w plain_h < <(identify -format '%w %h' "$work/plain.png")
+
+COMPRESSOR_DEMO_SCALE=$scale GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+  "$program" --window --export-program "$work/out.program" &
 pid=$!
 
 wid=""
@@ -31,17 +42,25 @@ sleep 0.5                                            # the first paint
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+want_w=$(awk -v v="$plain_w" -v s="$scale" 'BEGIN { print int(v * s) }')
+want_h=$(awk -v v="$plain_h" -v s="$scale" 'BEGIN { print int(v * s) }')
+if [[ "$WIDTH" != "$want_w" || "$HEIGHT" != "$want_h" ]]; then
+  fail "window is ${WIDTH}x$HEIGHT at scale $scale, expected ${want_w}x$want_h"
+else
+  echo "ok: window ${WIDTH}x$HEIGHT at scale $scale"
+fi
 shot() { import -window root "$work/shot.png" 2>/dev/null; }
 # grey_near CLIENT_X CLIENT_Y: whether a handle-grey pixel (r = g = b >= 140)
 # lies within 4 pixels of that client point in the last screenshot.
 grey_near() {
-  local n
-  n=$(convert "$work/shot.png" -crop 9x9+$((X + $1 - 4))+$((Y + $2 - 4)) +repage \
-        -fx 'r==g && g==b && r>=0.55 ? 1 : 0' -format '%[fx:int(mean*81+0.5)]' info:)
+  local n x y r
+  x=$(dev "$1") y=$(dev "$2") r=$(dev 4)
+  n=$(convert "$work/shot.png" -crop $((2 * r + 1))x$((2 * r + 1))+$((X + x - r))+$((Y + y - r)) \
+        +repage -fx 'r==g && g==b && r>=0.55 ? 1 : 0' -format '%[fx:int(mean*1000+0.5)]' info:)
   ((n > 0))
 }
-move() {  # move CLIENT_X CLIENT_Y
-  xdotool mousemove $((X + $1)) $((Y + $2))
+move() {  # move CLIENT_X CLIENT_Y (panel pixels)
+  xdotool mousemove $((X + $(dev "$1"))) $((Y + $(dev "$2")))
   sleep 0.15
 }
 

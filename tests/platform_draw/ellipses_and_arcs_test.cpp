@@ -1,5 +1,9 @@
 // Ellipses and arcs are inscribed in their rectangle; arcs run
-// counter-clockwise on the screen.
+// counter-clockwise on the screen. Both are antialiased: edge pixels are
+// blends of what was there and the brush or pen.
+
+#include <cmath>
+#include <cstdint>
 
 #include "tests/platform_draw/draw_fixture.h"
 
@@ -7,6 +11,9 @@ namespace platform::test {
 namespace {
 
 using Ellipses = Canvas;
+
+std::uint8_t red(ColorValue c) { return c & 0xFFu; }
+std::uint8_t green(ColorValue c) { return (c >> 8) & 0xFFu; }
 
 const Rect kEllipseRects[] = {
     {10, 10, 20, 20}, {10, 10, 21, 21}, {5, 20, 40, 27}, {3, 3, 45, 5},
@@ -34,7 +41,8 @@ TEST_F(Ellipses, FilledEllipseTouchesAllFourSidesAndStaysInside) {
                 EXPECT_TRUE(shape.count({x, r.top + r.bottom - 1 - y}));
             }
             if (!withPen) {
-                EXPECT_EQ(pixelsOf(kFill), shape);
+                // Only the brush, blended over the backdrop at the edges.
+                for (const auto& [x, y] : shape) EXPECT_LE(red(at(x, y)), red(kBackdrop));
             }
         }
     }
@@ -53,19 +61,20 @@ TEST_F(Ellipses, PenDrawsAClosedBorderAroundTheBrush) {
     usePen(PenStyle::Solid, 1);
     dc.setBrush(Brush{BrushStyle::Solid, kFill});
     dc.ellipse({10, 10, 41, 31});
-    const PixelSet border = pixelsOf(kInk);
     const PixelSet inside = pixelsOf(kFill);
     ASSERT_FALSE(inside.empty());
-    // Every inside pixel has all four neighbours in the shape, so the border
-    // seals the brush off; every border pixel touches the outside.
-    for (const auto& [x, y] : inside)
-        for (const auto& [nx, ny] : PixelSet{{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
-            EXPECT_NE(at(nx, ny), kBackdrop) << nx << "," << ny;
-    for (const auto& [x, y] : border) {
-        const bool touchesOutside = at(x - 1, y) == kBackdrop || at(x + 1, y) == kBackdrop ||
-                                    at(x, y - 1) == kBackdrop || at(x, y + 1) == kBackdrop;
-        EXPECT_TRUE(touchesOutside) << x << "," << y;
-    }
+    ASSERT_FALSE(pixelsOf(kInk).empty());
+    // No pixel that holds some of the brush touches the outside: the pen
+    // seals it off (the backdrop has green 20, the pen none, the brush 180).
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (green(at(x, y)) <= green(kBackdrop) + 2) continue;
+            for (const auto& [nx, ny] : PixelSet{{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}})
+                EXPECT_NE(at(nx, ny), kBackdrop) << nx << "," << ny;
+        }
+    // The pen's pixels lie on the rim: none is deep inside.
+    for (const auto& [x, y] : pixelsOf(kInk))
+        EXPECT_GT(std::abs((x + 0.5 - 25.5) / 15.5) + std::abs((y + 0.5 - 20.5) / 10.5), 0.7);
 }
 
 TEST_F(Ellipses, NullBrushLeavesTheInsideAlone) {
@@ -73,7 +82,8 @@ TEST_F(Ellipses, NullBrushLeavesTheInsideAlone) {
     dc.setBrush(Brush{BrushStyle::None, kFill});
     dc.ellipse({10, 10, 30, 30});
     EXPECT_EQ(at(20, 20), kBackdrop);
-    EXPECT_EQ(at(10, 20), kInk);
+    EXPECT_GE(red(at(10, 20)), 195) << "the midpoint of a side is (nearly) all pen";
+    EXPECT_EQ(at(20, 10), at(10, 20));
     EXPECT_TRUE(pixelsOf(kFill).empty());
 }
 

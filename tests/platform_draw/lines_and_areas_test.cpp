@@ -1,5 +1,6 @@
 // Lines, rectangles, polygons, single pixels and the clip.
 
+#include <cmath>
 #include <cstdlib>
 
 #include "tests/platform_draw/draw_fixture.h"
@@ -14,6 +15,9 @@ struct LineCase {
 };
 
 TEST_F(Lines, CoverTheStartAndLeaveOutTheEndPoint) {
+    // Horizontal and vertical lines cover one whole pixel per step; slanted
+    // ones are antialiased: the start in full ink, the end point untouched,
+    // ink only near the line, and about one pixel's worth of ink per step.
     const LineCase cases[] = {
         {{5, 5}, {20, 5}},   {{20, 7}, {5, 7}},    {{9, 2}, {9, 30}},
         {{11, 30}, {11, 2}}, {{2, 2}, {30, 30}},   {{30, 2}, {2, 30}},
@@ -29,13 +33,27 @@ TEST_F(Lines, CoverTheStartAndLeaveOutTheEndPoint) {
                                         << "," << c.to.y << ")");
         const PixelSet drawn = changed();
         const int steps = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
-        EXPECT_EQ(drawn.size(), static_cast<std::size_t>(steps))
-            << "one pixel per step, end left out";
-        EXPECT_TRUE(drawn.count({c.from.x, c.from.y}));
+        EXPECT_EQ(at(c.from.x, c.from.y), kInk);
         EXPECT_FALSE(drawn.count({c.to.x, c.to.y}));
-        EXPECT_EQ(pixelsOf(kInk), drawn);
         EXPECT_EQ(dc.currentPosition().x, c.to.x);
         EXPECT_EQ(dc.currentPosition().y, c.to.y);
+        if (c.from.x == c.to.x || c.from.y == c.to.y) {
+            EXPECT_EQ(drawn.size(), static_cast<std::size_t>(steps))
+                << "one pixel per step, end left out";
+            EXPECT_EQ(pixelsOf(kInk), drawn);
+            continue;
+        }
+        const double dx = c.to.x - c.from.x, dy = c.to.y - c.from.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        double ink = 0;
+        for (const auto& [x, y] : drawn) {
+            const double across = std::abs((x - c.from.x) * dy - (y - c.from.y) * dx) / length;
+            EXPECT_LT(across, 1.0) << "pixel " << x << "," << y << " is far from the line";
+            ink += (at(x, y) & 0xFFu) > 10 ? ((at(x, y) & 0xFFu) - 10) / 190.0 : 0.0;
+        }
+        // A band one pixel wide over the line's length, give or take the ends
+        // and the estimate of the coverage.
+        EXPECT_NEAR(ink, length, 0.25 * length + 1.0);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "effect/param_info.h"
 #include "gui/tick_source.h"
 #include "platform/backend_choice/backend_choice.h"
+#include "platform/display_scale.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -46,6 +47,8 @@ struct Options {
     std::string exportProgram;
     std::string output;
     float sampleRate = 44100.0f;
+    std::optional<double> scale;
+    std::string scaleText;
     bool window = false;
     bool help = false;
 };
@@ -68,8 +71,12 @@ void printHelp(const CEffectHost& host) {
         "  --set NAME=VALUE       one parameter in its unit (as compressor-render)\n"
         "  --sample-rate HZ       the host's sample rate (default 44100)\n"
         "  --level DB             a meter value for the level dot (dB full scale)\n"
+        "  --scale 1|1.5|2|3      the display scale: the picture has that many pixels per\n"
+        "                         pixel of the editor's layout (default: the environment's\n"
+        "                         COMPRESSOR_DEMO_SCALE, else 1; with --window, else the\n"
+        "                         display's DPI)\n"
         "Input:\n"
-        "  --actions FILE         scripted mouse actions, one a line:\n"
+        "  --actions FILE         scripted mouse actions, one a line, in layout pixels:\n"
         "                         press X Y [shift] [control] [right] | move X Y [..]\n"
         "                         release [X Y] | idle [N] | wheel X Y NOTCHES [control]\n"
         "                         shot FILE.png (also in the middle of a drag)\n"
@@ -110,6 +117,10 @@ int parseOptions(int argc, char** argv, Options& o) {
             if (!missing && (!parseFloat(value, db) || db > 0.0f || db < -120.0f))
                 return usageError("--level " + value + ": expected -120 .. 0 dB");
             o.levelDb = db;
+        } else if (takeOptionValue(argc, argv, i, "--scale", value, missing)) {
+            if (!missing && !(o.scale = platform::parseScale(value)))
+                return usageError("--scale " + value + ": expected 1, 1.5, 2 or 3");
+            o.scaleText = value;
         } else if (takeOptionValue(argc, argv, i, "--sample-rate", value, missing)) {
             if (!missing && (!parseFloat(value, o.sampleRate) || o.sampleRate < 8000.0f ||
                              o.sampleRate > 384000.0f))
@@ -370,6 +381,8 @@ int main(int argc, char** argv) {
 
     std::string error;
     if (options.window) {
+        // The backend picks the scale at start-up; --scale is the override it honours.
+        if (options.scale) setenv("COMPRESSOR_DEMO_SCALE", options.scaleText.c_str(), 1);
         if (!platform::startBackendFromEnvironment(&error)) {
             std::fprintf(stderr, "editor-snapshot: %s\n", error.c_str());
             return 1;
@@ -377,6 +390,8 @@ int main(int argc, char** argv) {
     } else {
         platform::headless::startHeadless();
         platform::headless::setPollPacing(false);
+        platform::setDisplayScale(options.scale ? *options.scale
+                                                : platform::chooseDisplayScale(std::nullopt));
         gui::setTickSource(&steppingTicks);
     }
     platform::WindowClass hostClass;
