@@ -135,7 +135,7 @@ echo "  the default program: ${init} dB over the file"
 editor_shot before-drag
 cx=468 cy=197  # on the diagonal
 xdotool mousemove $((MX + cx)) $((MY + cy)) mousedown 1
-for step in 10 20 30 40 50 60; do
+for step in 10 20 30 40 50 60 70 80 90; do
   xdotool mousemove $((MX + cx)) $((MY + cy + step))
   sleep 0.05
 done

@@ -37,13 +37,18 @@ for _ in $(seq 80); do
   sleep 0.1
 done
 [[ -n "$wid" ]] || { echo "FAILED: no window appeared"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y of the client area
-sleep 0.5                                            # the first paint
+want_w=$(awk -v v="$plain_w" -v s="$scale" 'BEGIN { print int(v * s) }')
+want_h=$(awk -v v="$plain_h" -v s="$scale" 'BEGIN { print int(v * s) }')
+# The window may be mapped before it takes its size: wait for it (5 s at most).
+for _ in $(seq 50); do
+  eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y of the client area
+  [[ "$WIDTH" == "$want_w" && "$HEIGHT" == "$want_h" ]] && break
+  sleep 0.1
+done
+sleep 0.5 # the first paint
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
-want_w=$(awk -v v="$plain_w" -v s="$scale" 'BEGIN { print int(v * s) }')
-want_h=$(awk -v v="$plain_h" -v s="$scale" 'BEGIN { print int(v * s) }')
 if [[ "$WIDTH" != "$want_w" || "$HEIGHT" != "$want_h" ]]; then
   fail "window is ${WIDTH}x$HEIGHT at scale $scale, expected ${want_w}x$want_h"
 else
