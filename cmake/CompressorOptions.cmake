@@ -2,6 +2,12 @@
 add_compile_options(-Wall -Wextra)
 if(COMPRESSOR_WERROR)
   add_compile_options(-Werror)
+  # g++ 12 at -O3 warns of overlapping copies inside std::string's own
+  # concatenation (a false positive of its restrict analysis): keep it a
+  # warning so that a Release build with warnings as errors still builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-error=restrict)
+  endif()
 endif()
 
 if(COMPRESSOR_SANITIZE STREQUAL "address")

@@ -16,6 +16,7 @@
 #include <lv2/parameters/parameters.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -227,12 +229,19 @@ int countWindows(Display* d, ::Window w) {
     return total;
 }
 
+// The shared-memory segments this process made: other tests running beside
+// this one make and remove their own.
 int sharedSegments() {
     std::ifstream in("/proc/sysvipc/shm");
     std::string line;
-    int lines = -1;  // the heading
-    while (std::getline(in, line)) ++lines;
-    return lines;
+    std::getline(in, line);  // the heading
+    int mine = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, perms = 0, size = 0, creator = 0;
+        if (fields >> key >> id >> perms >> size >> creator && creator == long(getpid())) ++mine;
+    }
+    return mine;
 }
 
 std::vector<std::uint32_t> pixels(Display* d, ::Window w, int x, int y, int width, int height) {
