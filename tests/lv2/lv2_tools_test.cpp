@@ -243,8 +243,10 @@ TEST_F(Lv2ToolsTest, Lv2fileRendersThePlugin) {
                       viaRender = (dir_ / "render.wav").string();
     ASSERT_EQ(testtool::run({"sox",     "-n", "-r",    "44100", "-b",   "16",  "-c",
                              "2",       in,   "synth", "2",     "sine", "110", "pinknoise",
-                             "tremolo", "3",  "80",    "gain",  "-n",   "-3"}),
+                             "tremolo", "3",  "80",    "gain",  "-n",   "-9"}),
               0);
+    // Well below full scale after the +3 dB: lv2file wraps a sample past
+    // full scale around to the other end where the renderer clips it.
     std::string text;
     ASSERT_EQ(runWithLv2Path(bundleParent(),
                              {"lv2file", "-i", in, "-o", viaPlugin, "-p", "Bands:5", "-p",
