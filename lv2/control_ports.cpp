@@ -90,7 +90,9 @@ float bandLevelToPort(float amplitude) {
 
 float bandGainToPort(float gain) {
     if (!(gain == gain)) return 0.0f;
-    return std::clamp(-decibels(gain, -kMostReductionDb), kLeastReductionDb, kMostReductionDb);
+    // + 0: no reduction reads 0, not -0.
+    return std::clamp(-decibels(gain, -kMostReductionDb), kLeastReductionDb, kMostReductionDb) +
+           0.0f;
 }
 
 float portToBandLevel(float decibels) {

@@ -628,6 +628,56 @@ TEST_F(PluginHostTest, EachBandsMeterPortsFollowTheSignalInThatBand) {
     }
 }
 
+// The ports carry exactly what the effect publishes for its editor after the
+// same blocks, reductions included: presets whose curves take off or add
+// gain in band 1 read as the effect itself has it.
+TEST_F(PluginHostTest, BandMeterPortsCarryWhatTheEffectPublishes) {
+    const std::int32_t block = CEffectHost::blockFramesFor(kRate);
+    Stereo tone;
+    tone.left.resize(std::size_t(block) * 10);
+    for (std::size_t i = 0; i < tone.left.size(); ++i)
+        tone.left[i] = float(0.5 * std::sin(2 * M_PI * 60.0 * double(i) / kRate));
+    tone.right = tone.left;
+    for (int preset = 1; preset <= kFactoryPresetCount; ++preset) {
+        SCOPED_TRACE(::testing::Message() << "preset " << preset);
+        CInstance p(world_, kRate);
+        ASSERT_TRUE(p.ok());
+        p.connectAll();
+        ASSERT_EQ(p.restoreProgram(factoryPreset(preset), kProgramChunkSize, p.chunkType()),
+                  LV2_STATE_SUCCESS);
+        CEffectHost host;
+        ASSERT_TRUE(host.loadProgram(factoryPreset(preset), kProgramChunkSize));
+        // The ports hold the preset's values, as a host loading it sets them.
+        for (const lv2port::ControlPort& port : lv2port::readControlPorts())
+            if (port.kind != lv2port::ControlKind::Meter)
+                p.set(port.symbol.c_str(),
+                      lv2port::effectToPort(port, host.parameterValue(port.parameter)));
+        p.processFixed(tone, 512);
+
+        host.prepare(kRate, block, 2);
+        Stereo in = tone, out = tone;
+        for (std::size_t at = 0; at < tone.frames(); at += std::size_t(block)) {
+            float* inputs[2] = {&in.left[at], &in.right[at]};
+            float* outputs[2] = {&out.left[at], &out.right[at]};
+            host.process(inputs, outputs, block);
+            host.takeMeter();
+        }
+        dsp::CBandMeterPublisher::Reading reading;
+        ASSERT_TRUE(host.readBandMeters(reading));
+        for (int band = 0; band < lv2port::kMeteredBands; ++band) {
+            const bool used = band < reading.bands;
+            const std::string n = std::to_string(band + 1);
+            EXPECT_EQ(p.get(("BandLevel" + n).c_str()),
+                      lv2port::bandLevelToPort(used ? reading.level[band] : 0.0f))
+                << band;
+            EXPECT_EQ(p.get(("BandReduction" + n).c_str()),
+                      lv2port::bandGainToPort(used ? reading.gain[band] : 1.0f))
+                << band;
+        }
+        EXPECT_GT(std::abs(p.get("BandReduction1")), 0.05f) << "the curves act on band 1";
+    }
+}
+
 // The enabled port off plays the input delayed by the reported latency, as
 // the demo's Bypass does: a switch either way crosses over within 10 ms, the
 // outputs lying between the two sounds meanwhile, and the effect, which kept
