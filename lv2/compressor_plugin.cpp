@@ -35,6 +35,7 @@ struct CurvesMessage {
     unsigned char curves[dsp::kCurveBlobSize];
 };
 static_assert(sizeof(CurvesMessage) != sizeof(ParameterMessage));
+static_assert(lv2port::kMeteredBands == dsp::CBandMeterPublisher::kMaxBands);
 
 }  // namespace
 
@@ -82,6 +83,10 @@ bool CCompressorPlugin::prepare(double sampleRate) {
     }
     position_ = 0;
     meterValue_ = 0.0f;
+    for (int b = 0; b < lv2port::kMeteredBands; ++b) {
+        bandMeterValues_[2 * b] = lv2port::bandLevelToPort(0.0f);
+        bandMeterValues_[2 * b + 1] = lv2port::bandGainToPort(1.0f);
+    }
     dry_.assign(std::size_t(latency_) * 2, 0.0f);
     dryRing_[0] = dry_.data();
     dryRing_[1] = dry_.data() + latency_;
@@ -112,6 +117,8 @@ void CCompressorPlugin::connectPort(std::uint32_t port, void* data) {
         messagesIn_ = static_cast<const LV2_Atom_Sequence*>(data);
     else if (port == layout.messagesOut)
         messagesOut_ = static_cast<LV2_Atom_Sequence*>(data);
+    else if (port >= layout.bandMeters && port < layout.count)
+        bandMeterPorts_[port - layout.bandMeters] = static_cast<float*>(data);
 }
 
 // A fresh start: the effect is set up anew (clean filters and delays), the
@@ -205,11 +212,25 @@ void CCompressorPlugin::run(std::uint32_t frames) {
         if (position_ == blockFrames_) {
             host_.process(blockIn_, blockOut_, blockFrames_);
             meterValue_ = host_.takeMeter();
+            takeBandMeters();
             position_ = 0;
         }
     }
     if (meterPort_) *meterPort_ = std::clamp(meterValue_, meter_.minimum, meter_.maximum);
+    for (int k = 0; k < 2 * lv2port::kMeteredBands; ++k)
+        if (bandMeterPorts_[k]) *bandMeterPorts_[k] = bandMeterValues_[k];
     writeMessages();
+}
+
+// The bands the effect does not use show silence and no reduction.
+void CCompressorPlugin::takeBandMeters() {
+    dsp::CBandMeterPublisher::Reading reading;
+    if (!host_.readBandMeters(reading)) return;
+    for (int b = 0; b < lv2port::kMeteredBands; ++b) {
+        const bool used = b < reading.bands;
+        bandMeterValues_[2 * b] = lv2port::bandLevelToPort(used ? reading.level[b] : 0.0f);
+        bandMeterValues_[2 * b + 1] = lv2port::bandGainToPort(used ? reading.gain[b] : 1.0f);
+    }
 }
 
 // --- 3. curve messages -------------------------------------------------------

@@ -14,6 +14,9 @@
 //     curves it last told of in curvesOut_ and sends them as a patch:Set
 //     when the UI asks (patch:Get) and whenever they changed (a message, a
 //     restored state or preset).
+//   - meters: the Peak port, and every band's input level and gain
+//     reduction on ports of their own, taken after each block from what the
+//     effect publishes for its editor (lock-free);
 //   - bypass (the enabled port off): the input delayed by the reported
 //     latency, as the demo's Bypass plays it, so the sound does not jump in
 //     time; a switch either way crossfades over 10 ms, and the effect keeps
@@ -67,6 +70,7 @@ private:
     void takeCurvesFromEffect();
     float enabledTarget() const;
     void mixBypass(std::uint32_t done, std::uint32_t span);
+    void takeBandMeters();
 
     CEffectHost host_;
     double sampleRate_ = 0.0;
@@ -78,6 +82,7 @@ private:
     const float* audioIn_[2] = {nullptr, nullptr};
     float* audioOut_[2] = {nullptr, nullptr};
     float* meterPort_ = nullptr;
+    float* bandMeterPorts_[2 * lv2port::kMeteredBands] = {};  // level, reduction per band
     float* latencyPort_ = nullptr;
     const float* enabledPort_ = nullptr;
     const LV2_Atom_Sequence* messagesIn_ = nullptr;
@@ -92,6 +97,7 @@ private:
     float* blockIn_[2] = {nullptr, nullptr};
     float* blockOut_[2] = {nullptr, nullptr};
     float meterValue_ = 0.0f;
+    float bandMeterValues_[2 * lv2port::kMeteredBands] = {};  // in the ports' units
 
     // Bypass: the dry input delayed by latency_ frames (a ring per channel),
     // and the share of the effect's output in what leaves, moving by

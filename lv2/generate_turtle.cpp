@@ -103,7 +103,8 @@ void audioPort(std::ostream& out, std::uint32_t index, bool input, const char* s
 }
 
 void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port) {
-    const bool output = port.kind == ControlKind::Meter;
+    const bool output = port.kind == ControlKind::Meter || port.kind == ControlKind::BandLevel ||
+                        port.kind == ControlKind::BandReduction;
     out << "\t\ta lv2:ControlPort , " << (output ? "lv2:OutputPort" : "lv2:InputPort")
         << " ;\n\t\tlv2:index " << index << " ;\n\t\tlv2:symbol " << quoted(port.symbol)
         << " ;\n\t\tlv2:name " << quoted(port.name) << " ;\n";
@@ -111,7 +112,9 @@ void controlPort(std::ostream& out, std::uint32_t index, const ControlPort& port
     out << "\t\tlv2:minimum " << number(port.minimum) << " ;\n\t\tlv2:maximum "
         << number(port.maximum);
     switch (port.kind) {
-        case ControlKind::Decibel: out << " ;\n\t\tunits:unit units:db"; break;
+        case ControlKind::Decibel:
+        case ControlKind::BandLevel:
+        case ControlKind::BandReduction: out << " ;\n\t\tunits:unit units:db"; break;
         case ControlKind::Toggle: out << " ;\n\t\tlv2:portProperty lv2:toggled"; break;
         case ControlKind::Integer: out << " ;\n\t\tlv2:portProperty lv2:integer"; break;
         case ControlKind::Frequency:
@@ -151,7 +154,12 @@ std::string uiTurtle() {
         << "\tlv2:extensionData ui:idleInterface ;\n"
         << "\tui:portNotification [\n\t\tui:plugin <" << kCompressorPluginUri
         << "> ;\n\t\tlv2:symbol \"" << lv2port::kMessagesOutSymbol
-        << "\" ;\n\t\tui:notifyType atom:Object\n\t] .\n";
+        << "\" ;\n\t\tui:notifyType atom:Object\n\t]";
+    // The band meters reach the UI as port events.
+    for (const ControlPort& port : lv2port::readBandMeterPorts())
+        out << " , [\n\t\tui:plugin <" << kCompressorPluginUri << "> ;\n\t\tlv2:symbol "
+            << quoted(port.symbol) << " ;\n\t\tui:protocol ui:floatProtocol\n\t]";
+    out << " .\n";
     return out.str();
 }
 
@@ -210,6 +218,11 @@ std::string pluginTurtle(const std::vector<ControlPort>& ports, bool withUi) {
     messagePort(out, layout.messagesIn, true);
     out << "\t] , [\n";
     messagePort(out, layout.messagesOut, false);
+    std::uint32_t meterIndex = layout.bandMeters;
+    for (const ControlPort& port : lv2port::readBandMeterPorts()) {
+        out << "\t] , [\n";
+        controlPort(out, meterIndex++, port);
+    }
     out << "\t] .\n\n"
         << pluginPart("in") << "\n\ta pg:InputGroup , pg:StereoGroup ;\n"
         << "\tlv2:symbol \"in\" ;\n\trdfs:label \"Input\" .\n\n"

@@ -86,6 +86,8 @@ std::unique_ptr<CCompressorUi> CCompressorUi::create(LV2UI_Write_Function write,
     ui->controls_ = std::move(ports);
     ui->layout_ = lv2port::portLayout(std::uint32_t(ui->controls_.size()));
     ui->touched_.assign(ui->controls_.size(), false);
+    ui->bandMeters_.bands = lv2port::kMeteredBands;  // the editor shows the bands it has
+    for (float& gain : ui->bandMeters_.gain) gain = 1.0f;
 
     ui->sampleRate_ = hostSampleRate(features, *map);
 
@@ -164,6 +166,15 @@ void CCompressorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint3
             if (value == value) mirror_->showMeter(value);
             return;
         }
+        if (port >= layout_.bandMeters && port < layout_.count) {
+            const int band = int(port - layout_.bandMeters) / 2;
+            if ((port - layout_.bandMeters) % 2 == 0)
+                bandMeters_.level[band] = lv2port::portToBandLevel(value);
+            else
+                bandMeters_.gain[band] = lv2port::portToBandGain(value);
+            bandMetersToShow_ = true;
+            return;
+        }
         if (port < lv2port::kFirstControl || port >= layout_.meter) return;
         const std::size_t k = port - lv2port::kFirstControl;
         const lv2port::ControlPort& control = controls_[k];
@@ -206,6 +217,11 @@ int CCompressorUi::idle() {
     dispatchPending();
     // The editors share one idle clock; each UI's pass is the host's to pace.
     CCompressorEditor::resetIdleClock();
+    if (bandMetersToShow_) {
+        // One reading per pass, however many port events made it.
+        mirror_->showBandMeters(bandMeters_);
+        bandMetersToShow_ = false;
+    }
     mirror_->idleEditor();
     tellHost();
     platform::pumpEvents();  // shows what the pass drew

@@ -5,7 +5,8 @@
 // audio (the mirror): the UI keeps the mirror in step with the plugin and
 // tells the plugin what the user changed there.
 //   - host -> UI: port events for the control ports set the mirror's
-//     parameters; the meter port shows the level; a patch:Set of the curves
+//     parameters; the meter port shows the level, the band meter ports
+//     every band's level and reduction; a patch:Set of the curves
 //     on the message output replaces the mirror's curves;
 //   - UI -> host: after every dispatched input, every idle pass and every
 //     idle request of a widget tracking the mouse, the mirror's values are
@@ -85,4 +86,7 @@ private:
     std::unique_ptr<CEffectHost> mirror_;
     platform::WindowHandle window_ = nullptr;
     bool editorOpen_ = false;
+    // The band meters as their ports last told, shown at the next idle pass.
+    dsp::CBandMeterPublisher::Reading bandMeters_;
+    bool bandMetersToShow_ = false;
 };

@@ -19,6 +19,7 @@
 #include "effect/factory_presets.h"
 #include "effect/param_set.h"
 #include "effect/program_chunk.h"
+#include "lv2/control_ports.h"
 #include "lv2/curve_messages.h"
 #include "tests/lv2/lv2_test_host.h"
 #include "tools/compressor-render/effect_host.h"
@@ -488,8 +489,8 @@ TEST_F(PluginHostTest, HostsFindTheLatencyTheBypassSwitchAndTheStereoPairs) {
     const LilvPort* bypass = lilv_plugin_get_port_by_designation(plugin, input, enabled);
     ASSERT_NE(bypass, nullptr);
     EXPECT_EQ(lilv_port_get_index(plugin, bypass), latency + 1);
-    // After it only the UI's two message ports.
-    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), latency + 4);
+    // After it the UI's two message ports, then two meter outputs per band.
+    EXPECT_EQ(lilv_plugin_get_num_ports(plugin), latency + 4 + 2 * lv2port::kMeteredBands);
     EXPECT_EQ(world_.portIndex("control"), latency + 2);
     EXPECT_EQ(world_.portIndex("notify"), latency + 3);
     EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, bypass)), "enabled");
@@ -546,6 +547,135 @@ TEST_F(PluginHostTest, HostsFindTheLatencyTheBypassSwitchAndTheStereoPairs) {
     for (LilvNode* n : {reportsLatency, latencyDesignation, enabled, input, output, toggled, group,
                         mainInput, mainOutput, stereo, type, designation, left, right})
         lilv_node_free(n);
+}
+
+// Every band's meters are control outputs after the message ports, where the
+// binary's layout has them, and follow the signal in that band: a tone lights
+// its own band's level and leaves the far bands near the floor; bands the
+// effect does not use read silence and no reduction.
+TEST_F(PluginHostTest, EachBandsMeterPortsFollowTheSignalInThatBand) {
+    const LilvPlugin* plugin = world_.plugin();
+    LilvNode* output = lilv_new_uri(world_.world(), LV2_CORE__OutputPort);
+    LilvNode* control = lilv_new_uri(world_.world(), LV2_CORE__ControlPort);
+    const lv2port::PortLayout layout = lv2port::portLayout(kParamCurves);  // params 0 .. 14
+    const std::vector<lv2port::ControlPort> meters = lv2port::readBandMeterPorts();
+    ASSERT_EQ(meters.size(), std::size_t(2 * lv2port::kMeteredBands));
+    for (int band = 0; band < lv2port::kMeteredBands; ++band) {
+        for (bool reduction : {false, true}) {
+            const lv2port::ControlPort& m = meters[std::size_t(2 * band + (reduction ? 1 : 0))];
+            const std::string symbol =
+                (reduction ? "BandReduction" : "BandLevel") + std::to_string(band + 1);
+            SCOPED_TRACE(symbol);
+            EXPECT_EQ(m.symbol, symbol);
+            const std::uint32_t index = world_.portIndex(symbol.c_str());
+            EXPECT_EQ(index, lv2port::bandMeterPortIndex(layout, band, reduction));
+            EXPECT_EQ(index, 24u + 2u * std::uint32_t(band) + (reduction ? 1u : 0u));
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+            ASSERT_NE(port, nullptr);
+            EXPECT_TRUE(lilv_port_is_a(plugin, port, output));
+            EXPECT_TRUE(lilv_port_is_a(plugin, port, control));
+        }
+    }
+    lilv_node_free(output);
+    lilv_node_free(control);
+
+    auto level = [](const CInstance& p, int band) {
+        return p.get(("BandLevel" + std::to_string(band + 1)).c_str());
+    };
+    auto reduction = [](const CInstance& p, int band) {
+        return p.get(("BandReduction" + std::to_string(band + 1)).c_str());
+    };
+    const struct {
+        int bands;
+        double frequency;
+        int loud;  // the band the tone is in
+    } cases[] = {{5, 60.0, 0}, {5, 2000.0, 2}, {5, 16000.0, 4}, {3, 60.0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bands << " bands, " << c.frequency << " Hz");
+        CInstance p(world_, kRate);
+        ASSERT_TRUE(p.ok());
+        p.connectAll();
+        p.set("Bands", float(c.bands));
+        p.set("Border1", 150.0f);
+        p.set("Border2", 900.0f);
+        p.set("Border3", 4000.0f);
+        p.set("Border4", 11000.0f);
+        p.activate();
+        lilv_instance_run(p.lilv(), 0);
+        for (int band = 0; band < lv2port::kMeteredBands; ++band)
+            EXPECT_EQ(level(p, band), -90.0f) << "silence before the first block, band " << band;
+        Stereo tone;
+        const std::size_t frames = std::size_t(kRate / 2);
+        tone.left.resize(frames);
+        for (std::size_t i = 0; i < frames; ++i)
+            tone.left[i] = float(0.5 * std::sin(2 * M_PI * c.frequency * double(i) / kRate));
+        tone.right = tone.left;
+        p.processFixed(tone, 512);
+        // A -6 dBFS tone: its band near -6 dB, the far bands far below.
+        EXPECT_GT(level(p, c.loud), -12.0f);
+        EXPECT_LT(level(p, c.loud), 0.0f);
+        for (int band = 0; band < c.bands; ++band) {
+            EXPECT_GE(reduction(p, band), -24.0f) << band;
+            EXPECT_LE(reduction(p, band), 60.0f) << band;
+            if (std::abs(band - c.loud) >= 2) {
+                EXPECT_LT(level(p, band), level(p, c.loud) - 30.0f) << "band " << band;
+            }
+        }
+        for (int band = c.bands; band < lv2port::kMeteredBands; ++band) {
+            EXPECT_EQ(level(p, band), -90.0f) << "unused band " << band;
+            EXPECT_EQ(reduction(p, band), 0.0f) << "unused band " << band;
+        }
+    }
+}
+
+// The ports carry exactly what the effect publishes for its editor after the
+// same blocks, reductions included: presets whose curves take off or add
+// gain in band 1 read as the effect itself has it.
+TEST_F(PluginHostTest, BandMeterPortsCarryWhatTheEffectPublishes) {
+    const std::int32_t block = CEffectHost::blockFramesFor(kRate);
+    Stereo tone;
+    tone.left.resize(std::size_t(block) * 10);
+    for (std::size_t i = 0; i < tone.left.size(); ++i)
+        tone.left[i] = float(0.5 * std::sin(2 * M_PI * 60.0 * double(i) / kRate));
+    tone.right = tone.left;
+    for (int preset = 1; preset <= kFactoryPresetCount; ++preset) {
+        SCOPED_TRACE(::testing::Message() << "preset " << preset);
+        CInstance p(world_, kRate);
+        ASSERT_TRUE(p.ok());
+        p.connectAll();
+        ASSERT_EQ(p.restoreProgram(factoryPreset(preset), kProgramChunkSize, p.chunkType()),
+                  LV2_STATE_SUCCESS);
+        CEffectHost host;
+        ASSERT_TRUE(host.loadProgram(factoryPreset(preset), kProgramChunkSize));
+        // The ports hold the preset's values, as a host loading it sets them.
+        for (const lv2port::ControlPort& port : lv2port::readControlPorts())
+            if (port.kind != lv2port::ControlKind::Meter)
+                p.set(port.symbol.c_str(),
+                      lv2port::effectToPort(port, host.parameterValue(port.parameter)));
+        p.processFixed(tone, 512);
+
+        host.prepare(kRate, block, 2);
+        Stereo in = tone, out = tone;
+        for (std::size_t at = 0; at < tone.frames(); at += std::size_t(block)) {
+            float* inputs[2] = {&in.left[at], &in.right[at]};
+            float* outputs[2] = {&out.left[at], &out.right[at]};
+            host.process(inputs, outputs, block);
+            host.takeMeter();
+        }
+        dsp::CBandMeterPublisher::Reading reading;
+        ASSERT_TRUE(host.readBandMeters(reading));
+        for (int band = 0; band < lv2port::kMeteredBands; ++band) {
+            const bool used = band < reading.bands;
+            const std::string n = std::to_string(band + 1);
+            EXPECT_EQ(p.get(("BandLevel" + n).c_str()),
+                      lv2port::bandLevelToPort(used ? reading.level[band] : 0.0f))
+                << band;
+            EXPECT_EQ(p.get(("BandReduction" + n).c_str()),
+                      lv2port::bandGainToPort(used ? reading.gain[band] : 1.0f))
+                << band;
+        }
+        EXPECT_GT(std::abs(p.get("BandReduction1")), 0.05f) << "the curves act on band 1";
+    }
 }
 
 // The enabled port off plays the input delayed by the reported latency, as

@@ -531,6 +531,45 @@ TEST_F(UiHostTest, PortEventsMoveTheEditorWithoutWritesBack) {
                                     << (ui->writes.empty() ? 0 : ui->writes.front().port);
 }
 
+// The band meter ports reach the band display's meter bars: each event for
+// a band the editor shows changes what is drawn, one for a band beyond the
+// band count changes nothing, and none of them is written back.
+TEST_F(UiHostTest, BandMeterPortEventsAreDrawnInTheirBands) {
+    const struct { int left, top, right, bottom; } bands = {40, 110, 352, 216};
+    auto ui = open();
+    ASSERT_TRUE(ui->ready());
+    const float three = 3.0f;
+    ui->portEvent(lv2port::kFirstControl + kParamBands, sizeof three, 0, &three);
+    for (int i = 0; i < 3; ++i) ui->idle();
+    ui->writes.clear();
+    auto shown = [&] {
+        return pixels(display_, ui->widget(), bands.left, bands.top, bands.right - bands.left,
+                      bands.bottom - bands.top);
+    };
+    struct Case {
+        int band;
+        bool reduction;
+        float value;
+        bool drawn;
+    };
+    const Case cases[] = {{0, false, -6.0f, true},  {0, true, 12.0f, true},
+                          {2, false, -20.0f, true}, {0, false, -30.0f, true},
+                          {4, false, -6.0f, false}, {3, true, 12.0f, false}};
+    auto before = shown();
+    ASSERT_FALSE(before.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "band " << c.band + 1
+                                          << (c.reduction ? " reduction " : " level ") << c.value);
+        ui->portEvent(lv2port::bandMeterPortIndex(kLayout, c.band, c.reduction), sizeof c.value, 0,
+                      &c.value);
+        for (int i = 0; i < 3; ++i) ui->idle();
+        const auto after = shown();
+        EXPECT_EQ(after != before, c.drawn);
+        before = after;
+    }
+    EXPECT_TRUE(ui->writes.empty());
+}
+
 // Three UIs side by side (each parent shows the left part of its editor, the
 // dial included): input reaches only the UI it was meant for, also on the
 // third, whose place in the window system is the farthest from the origin.

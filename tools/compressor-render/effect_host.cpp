@@ -147,6 +147,18 @@ void CEffectHost::showMeter(float value) {
     if (effect_) effect_->setParameter(effect_, kParamPeak, value);
 }
 
+bool CEffectHost::readBandMeters(dsp::CBandMeterPublisher::Reading& reading) const {
+    auto* compressor =
+        effect_ ? dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_)) : nullptr;
+    return compressor && compressor->bandMeters().read(reading);
+}
+
+void CEffectHost::showBandMeters(const dsp::CBandMeterPublisher::Reading& reading) {
+    auto* compressor =
+        effect_ ? dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_)) : nullptr;
+    if (compressor) compressor->bandMeters().publish(reading);
+}
+
 bool CEffectHost::readCurves(void* target) const {
     auto* compressor =
         effect_ ? dynamic_cast<CCompressorEffect*>(CEffect::fromDescriptor(effect_)) : nullptr;

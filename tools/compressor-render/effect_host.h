@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/band_meter_publisher.h"
 #include "effect/effect_descriptor.h"
 
 class CEffectHost {
@@ -50,6 +51,12 @@ public:
     // The meter as the UI of a plugin learns it from the plugin (the effect
     // here runs no audio): shown by the editor at its next idle pass.
     void showMeter(float value);
+    // Every band's input level and gain as the effect last published them
+    // (false before the first reading); lock-free, an audio thread may call
+    // it. And the UI's side: a reading learnt from the plugin, shown by the
+    // editor at its next idle pass.
+    bool readBandMeters(dsp::CBandMeterPublisher::Reading& reading) const;
+    void showBandMeters(const dsp::CBandMeterPublisher::Reading& reading);
     // The five band curves (1300 bytes), read or written apart from the rest
     // of the program; a write is repaired into drawable curves, and the
     // effect's audio side takes it at its next block. Like the meter these
