@@ -98,9 +98,9 @@ float COutputDial::valueFromPoint(int x, int y, float old) const {
 }
 
 void COutputDial::draw(CPainter& p) {
-    COffscreenPainter off(panel_, bounds_.width(), bounds_.height(), kBlack);
+    COffscreenPainter off(panel_, bounds_.width(), bounds_.height(), kBlack,
+                          ready_ ? background_ : nullptr, localBounds_, backgroundOffset_);
     if (ready_) {
-        background_->draw(off, localBounds_, backgroundOffset_);
         CBounds at;
         getPointerBounds(at);
         pointer_->drawTransparent(off, at.offset(-bounds_.left, -bounds_.top), CPos(0, 0));

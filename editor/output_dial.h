@@ -30,6 +30,7 @@ public:
     ~COutputDial() override;
 
     void draw(CPainter& p) override;
+    bool coversBounds() const override { return ready_; }
     void mouse(CPainter& p, const CPos& where) override;
 
     // Notes whether both pictures exist and takes the panel's editor; call it

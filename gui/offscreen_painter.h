@@ -10,6 +10,8 @@
 #include "platform/draw_context.h"
 #include "platform/surface.h"
 
+class CPicture;
+
 class COffscreenPainter : public CPainter {
 public:
     // Every pixel starts as background. Like any fresh drawing context, the
@@ -17,7 +19,18 @@ public:
     COffscreenPainter(CPanel* panel, int width, int height, CRgb background);
     // At a given scale (1, 1.5, 2, 3), whatever the panel's window.
     COffscreenPainter(CPanel* panel, int width, int height, CRgb background, double scale);
+    // Starts with picture copied from `from` to dest (when picture is not
+    // null) over the background. A picture that covers the whole bitmap is
+    // all there is: the background fill under it is left out.
+    COffscreenPainter(CPanel* panel, int width, int height, CRgb background, CPicture* picture,
+                      CBounds dest, CPos from);
     ~COffscreenPainter() override;
+
+    // Whether copyTo(target, dest, CPos(0, 0)) from an offscreen painter of
+    // dest's size, at target's scale, writes every device pixel of dest (at
+    // scales such as 1.5 an edge may round a pixel further out than the
+    // bitmap reaches).
+    static bool coversExactly(const CPainter& target, CBounds dest);
 
     // Copies the area of the bitmap that starts at from and has dest's size to
     // dest's top-left corner on target.
@@ -32,6 +45,10 @@ public:
     platform::Surface& bitmapForArt() { return bitmap_; }
 
 private:
+    struct Unfilled {};
+    COffscreenPainter(CPanel* panel, int width, int height, CRgb background, double scale,
+                      Unfilled);
+
     int width_;
     int height_;
     CRgb background_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "gui/offscreen_painter.h"
 #include "gui/painter.h"
 #include "gui/panel_editor.h"
 #include "gui/picture.h"
@@ -89,11 +90,23 @@ CWidget* CPanel::widget(int index) const {
 
 void CPanel::draw(CPainter& p) {
     firstDraw_ = false;
-    if (background_)
-        background_->draw(p, CBounds(0, 0, background_->width(), background_->height()),
-                          CPos(0, 0));
+    if (background_) drawBackground(p);
     for (CWidget* w : widgets_) w->draw(p);
     if (modalWidget_) modalWidget_->draw(p);
+}
+
+void CPanel::drawBackground(CPainter& p) {
+    platform::DrawContext* context = p.context();
+    if (!context) return;
+    const std::size_t kept = context->excludedRects().size();
+    const platform::Point origin = context->origin();
+    for (CWidget* w : widgets_) {
+        if (!w->coversBounds() || !COffscreenPainter::coversExactly(p, w->bounds())) continue;
+        const CBounds b = w->bounds().offset(origin.x, origin.y);
+        context->excludeClip(toRect(b));
+    }
+    background_->draw(p, CBounds(0, 0, background_->width(), background_->height()), CPos(0, 0));
+    context->keepExclusions(kept);
 }
 
 void CPanel::mouse(CPainter& p, const CPos& where) {

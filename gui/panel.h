@@ -85,6 +85,9 @@ public:
                                              platform::WParam wparam, platform::LParam lparam);
 
 private:
+    // The background picture, left out under the widgets that cover their
+    // bounds (they would overwrite it at once).
+    void drawBackground(CPainter& p);
     void onPaint();
     void onButtonDown(platform::LParam lparam);
     bool onKeyDown(platform::WParam key);

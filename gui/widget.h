@@ -28,6 +28,10 @@ public:
     }
     // Called on every idle pass; redraws the widget if its state changed.
     virtual void update(CPainter& p) { (void)p; }
+    // Whether draw sets every pixel of the bounds, nothing of what lies below
+    // showing through, by copying an offscreen painter of the bounds' size
+    // there: the panel then leaves its background out under the widget.
+    virtual bool coversBounds() const { return false; }
 
     const CBounds& bounds() const { return bounds_; }
     void setBounds(const CBounds& bounds) { bounds_ = bounds; }

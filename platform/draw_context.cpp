@@ -134,6 +134,16 @@ void DrawContext::excludeClip(Rect surfaceRect) {
     updateDeviceClip();
 }
 
+void DrawContext::keepExclusions(std::size_t count) {
+    if (count >= excluded_.size()) return;
+    excluded_.resize(count);
+    updateDeviceClip();
+}
+
+Rect DrawContext::deviceRect(Rect logical) const {
+    return toDevice(offset(logical, origin_), scale_);
+}
+
 void DrawContext::updateDeviceClip() {
     const Rect device{0, 0, target_ ? target_->width() : 0, target_ ? target_->height() : 0};
     deviceClip_ = intersect(toDevice(clip_, scale_), device);
@@ -865,18 +875,8 @@ void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size siz
         }
         return;
     }
-    // Destination and source rectangles in device coordinates.
-    int dx = clampDevice(toDevice(lx, scale_));
-    int dy = clampDevice(toDevice(ly, scale_));
-    int sx = clampDevice(toDevice(sxl, scale_));
-    int sy = clampDevice(toDevice(syl, scale_));
-    int w = clampDevice(toDevice(lx + size.width, scale_)) - dx;
-    int h = clampDevice(toDevice(ly + size.height, scale_)) - dy;
-    // Trim to the source surface: pixels with no source stay as they are.
-    if (sx < 0) w += sx, dx -= sx, sx = 0;
-    if (sy < 0) h += sy, dy -= sy, sy = 0;
-    w = std::min(w, src.width() - sx);
-    h = std::min(h, src.height() - sy);
+    const DeviceCopy c = deviceCopy(src, srcOrigin, dest, size, srcPos);
+    int dx = c.dx, dy = c.dy, sx = c.sx, sy = c.sy, w = c.w, h = c.h;
     // Trim to the destination clip.
     const int cx0 = std::max(dx, deviceClip_.left), cy0 = std::max(dy, deviceClip_.top);
     const int cx1 = std::min(dx + w, deviceClip_.right), cy1 = std::min(dy + h, deviceClip_.bottom);
@@ -905,6 +905,34 @@ void DrawContext::blit(const Surface& src, Point srcOrigin, Point dest, Size siz
             keyedCopyRow(d + a, s + a, b - a, key);
         });
     }
+}
+
+DrawContext::DeviceCopy DrawContext::deviceCopy(const Surface& src, Point srcOrigin, Point dest,
+                                                Size size, Point srcPos) const {
+    const std::int64_t lx = std::int64_t{dest.x} + origin_.x;
+    const std::int64_t ly = std::int64_t{dest.y} + origin_.y;
+    const std::int64_t sxl = std::int64_t{srcPos.x} + srcOrigin.x;
+    const std::int64_t syl = std::int64_t{srcPos.y} + srcOrigin.y;
+    DeviceCopy c;
+    c.dx = clampDevice(toDevice(lx, scale_));
+    c.dy = clampDevice(toDevice(ly, scale_));
+    c.sx = clampDevice(toDevice(sxl, scale_));
+    c.sy = clampDevice(toDevice(syl, scale_));
+    c.w = clampDevice(toDevice(lx + size.width, scale_)) - c.dx;
+    c.h = clampDevice(toDevice(ly + size.height, scale_)) - c.dy;
+    // Trim to the source surface: pixels with no source stay as they are.
+    if (c.sx < 0) c.w += c.sx, c.dx -= c.sx, c.sx = 0;
+    if (c.sy < 0) c.h += c.sy, c.dy -= c.sy, c.sy = 0;
+    c.w = std::min(c.w, src.width() - c.sx);
+    c.h = std::min(c.h, src.height() - c.sy);
+    return c;
+}
+
+Rect DrawContext::copyCover(const Surface& src, Point dest, Size size, Point srcPos) const {
+    if (size.width <= 0 || size.height <= 0 || src.scale() != scale_) return Rect{};
+    const DeviceCopy c = deviceCopy(src, Point{}, dest, size, srcPos);
+    if (c.w <= 0 || c.h <= 0) return Rect{};
+    return Rect{c.dx, c.dy, c.dx + c.w, c.dy + c.h};
 }
 
 void DrawContext::copyFrom(const DrawContext& src, Point dest, Size size, Point srcPos) {

@@ -130,6 +130,11 @@ public:
     void intersectClip(Rect surfaceRect);
     void excludeClip(Rect surfaceRect);
     const std::vector<Rect>& excludedRects() const { return excluded_; }
+    // Drops the exclusions made after the first `count`, for a caller that
+    // excluded rectangles for a while.
+    void keepExclusions(std::size_t count);
+    // The device pixels of the target that a logical rectangle covers.
+    Rect deviceRect(Rect logical) const;
     // Whether the logical point may be drawn.
     bool isVisible(Point logical) const;
 
@@ -193,6 +198,10 @@ public:
                        ColorValue key = kWhiteColor);
     void copyKeyedFrom(const Surface& src, Point dest, Size size, Point srcPos,
                        ColorValue key = kWhiteColor);
+    // The device rectangle copyFrom(src, dest, size, srcPos) writes, clip and
+    // exclusions aside; empty for a source at another scale than the target's
+    // (such a copy may leave single pixels out).
+    Rect copyCover(const Surface& src, Point dest, Size size, Point srcPos) const;
 
 private:
     // A slanted line in device coordinates (pixel centres of its ends).
@@ -227,6 +236,13 @@ private:
     void ellipseCoverage(Rect r, bool fill, bool outline, const ArcSweep* sweep);
     void blit(const Surface& src, Point srcOrigin, Point dest, Size size, Point srcPos, bool keyed,
               Pixel key);
+    // A copy between surfaces of one scale, in device pixels, trimmed to the
+    // source: w x h pixels from (sx, sy) of the source to (dx, dy).
+    struct DeviceCopy {
+        int dx = 0, dy = 0, sx = 0, sy = 0, w = 0, h = 0;
+    };
+    DeviceCopy deviceCopy(const Surface& src, Point srcOrigin, Point dest, Size size,
+                          Point srcPos) const;
     void updateDeviceClip();
     const Font& deviceFont() const;                             // the font at the device's size
     void drawGlyphs(int left, int top, std::string_view text);  // device position

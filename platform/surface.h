@@ -7,6 +7,7 @@
 // Colour values in the drawing API are 0x00BBGGRR (red in the low byte);
 // toPixel/fromPixel convert between the two.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,16 @@ public:
         resize(static_cast<int>(std::floor(width * scale_)),
                static_cast<int>(std::floor(height * scale_)), fill);
     }
+
+    // As resizeLogical, but the pixels are left as they are (any values): for
+    // a caller that writes every one of them next.
+    void resizeLogicalUnfilled(int width, int height, double scale) {
+        scale_ = scale > 0 ? scale : 1.0;
+        width_ = std::max(0, static_cast<int>(std::floor(width * scale_)));
+        height_ = std::max(0, static_cast<int>(std::floor(height * scale_)));
+        pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    }
+    void fill(Pixel colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
 
     void resize(int width, int height, Pixel fill = kWhitePixel) {
         width_ = width > 0 ? width : 0;

@@ -404,11 +404,11 @@ void CBandDisplay::update(CPainter& p) {
 void CBandDisplay::draw(CPainter& p) {
     const int w = bounds_.width();
     const int h = bounds_.height();
-    COffscreenPainter off(panel_, w, h, kBlack);
-    if (background_) {
-        background_->draw(off, CBounds(0, 0, background_->width(), background_->height()),
-                          CPos(0, 0));
-    } else {
+    COffscreenPainter off(
+        panel_, w, h, kBlack, background_,
+        background_ ? CBounds(0, 0, background_->width(), background_->height()) : CBounds(),
+        CPos(0, 0));
+    if (!background_) {
         off.setPaintColour(backgroundColour_);
         off.paintBox(areaBounds_);
     }

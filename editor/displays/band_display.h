@@ -91,6 +91,7 @@ public:
     ~CBandDisplay() override;
 
     void draw(CPainter& p) override;
+    bool coversBounds() const override { return true; }
     void mouse(CPainter& p, const CPos& where) override;
     void update(CPainter& p) override;
 

@@ -245,20 +245,18 @@ void CCurveDisplay::setLevel(float amplitude) {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-void CCurveDisplay::fillBackground(CPainter& p, const CBounds& area) {
-    if (background_) {
-        background_->draw(p, area, backgroundOffset_);
-    } else {
-        p.setPaintColour(backgroundColour_);
-        p.paintBox(curveBounds_);
-    }
+void CCurveDisplay::paintPlainBackground(CPainter& p) {
+    if (background_) return;  // the offscreen painter started with the picture
+    p.setPaintColour(backgroundColour_);
+    p.paintBox(curveBounds_);
 }
 
 void CCurveDisplay::draw(CPainter& p) {
     const int w = bounds_.width();
     const int h = bounds_.height();
-    COffscreenPainter off(panel_, w, h, kBlack);
-    fillBackground(off, CBounds(0, 0, w, h));
+    COffscreenPainter off(panel_, w, h, kBlack, background_, CBounds(0, 0, w, h),
+                          backgroundOffset_);
+    paintPlainBackground(off);
     xAxis_->drawAt(off, xAxisBounds_.left, xAxisBounds_.top);
     yAxis_->drawAt(off, yAxisBounds_.left, yAxisBounds_.top);
     drawCurveArea(off);
@@ -269,8 +267,9 @@ void CCurveDisplay::update(CPainter& p) {
     if (!dirty_) return;
     const int w = curveBounds_.width();
     const int h = curveBounds_.height();
-    COffscreenPainter off(panel_, w, h, kBlack);
-    fillBackground(off, CBounds(0, 0, w, h));
+    COffscreenPainter off(panel_, w, h, kBlack, background_, CBounds(0, 0, w, h),
+                          backgroundOffset_);
+    paintPlainBackground(off);
     drawCurveArea(off);
     off.copyTo(p, CBounds(bounds_.left, bounds_.top, bounds_.left + w, bounds_.top + h),
                CPos(0, 0));

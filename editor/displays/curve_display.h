@@ -52,6 +52,7 @@ public:
     ~CCurveDisplay() override;
 
     void draw(CPainter& p) override;
+    bool coversBounds() const override { return true; }
     void mouse(CPainter& p, const CPos& where) override;
     void update(CPainter& p) override;
 
@@ -102,7 +103,8 @@ private:
     void drag(int x, int y, int lastX, int lastY);
     void setReadout(int point);
     void drawCurveArea(CPainter& p);
-    void fillBackground(CPainter& p, const CBounds& area);
+    // The colour fill where there is no background picture.
+    void paintPlainBackground(CPainter& p);
     CPos toWidget(const CPos& panelPos) const;
     CPos clampToPlot(CPos p) const;
     void endEdit();

@@ -95,6 +95,72 @@ TEST_F(Pictures, OffscreenIsOpaqueUntilItsFirstTextAndWritesWhiteText) {
     for (int x = 0; x < 30; ++x) EXPECT_NE(off.bitmap().at(x, 4), px(kBlue)) << x;
 }
 
+TEST_F(Pictures, OffscreenStartingWithAPictureIsTheBackgroundWhereThePictureDoesNotReach) {
+    struct Case {
+        int picture, width, height;
+        CBounds dest;
+        CPos from;
+    };
+    const Case cases[] = {
+        {kHalves, 20, 20, CBounds(0, 0, 27, 26), CPos(0, 0)},    // covers it all
+        {kHalves, 27, 26, CBounds(0, 0, 27, 26), CPos(0, 0)},    // exactly
+        {kGradient, 20, 20, CBounds(0, 0, 10, 10), CPos(0, 0)},  // smaller than the bitmap
+        {kHalves, 20, 20, CBounds(2, 3, 29, 29), CPos(0, 0)},    // starts inside
+        {kHalves, 20, 20, CBounds(0, 0, 20, 20), CPos(10, 9)},   // the source runs out
+        {kMissing, 12, 12, CBounds(0, 0, 12, 12), CPos(0, 0)},   // draws nothing
+    };
+    for (const Case& k : cases) {
+        CPicture* pic = new CPicture(k.picture);
+        {
+            // Leaves a bitmap of stale pixels for the next painter to take on.
+            COffscreenPainter stale(nullptr, k.width, k.height, kYellow);
+        }
+        COffscreenPainter started(nullptr, k.width, k.height, kBlue, pic, k.dest, k.from);
+        COffscreenPainter plain(nullptr, k.width, k.height, kBlue);
+        pic->draw(plain, k.dest, k.from);
+        ASSERT_EQ(started.bitmap().width(), plain.bitmap().width());
+        ASSERT_EQ(started.bitmap().height(), plain.bitmap().height());
+        for (int y = 0; y < plain.bitmap().height(); ++y)
+            for (int x = 0; x < plain.bitmap().width(); ++x)
+                ASSERT_EQ(started.bitmap().at(x, y), plain.bitmap().at(x, y))
+                    << "picture " << k.picture << " at " << x << "," << y;
+        EXPECT_EQ(started.paintColour().value(), kBlue.value());
+        pic->forget();
+    }
+}
+
+TEST_F(Pictures, OffscreenCopyCoversItsDestinationUnlessAnEdgeRoundsFurtherOut) {
+    struct Case {
+        double scale;
+        CBounds dest;
+        bool covers;
+    };
+    const Case cases[] = {
+        {1.0, CBounds(3, 5, 20, 9), true},  {2.0, CBounds(3, 5, 20, 9), true},
+        {3.0, CBounds(1, 1, 2, 2), true},   {1.5, CBounds(0, 0, 10, 10), true},
+        {1.5, CBounds(2, 0, 3, 10), true},  {1.5, CBounds(1, 0, 2, 10), false},
+        {1.5, CBounds(0, 1, 10, 2), false}, {1.0, CBounds(4, 4, 4, 9), false},
+    };
+    for (const Case& k : cases) {
+        platform::Surface surface = platform::Surface::forLogical(64, 48, k.scale);
+        platform::DrawContext context{surface};
+        CPainter target(nullptr, &context, nullptr);
+        EXPECT_EQ(COffscreenPainter::coversExactly(target, k.dest), k.covers)
+            << k.scale << ": " << k.dest.left << "," << k.dest.top << " " << k.dest.width() << "x"
+            << k.dest.height();
+        if (!k.covers || k.dest.width() <= 0) continue;
+        // What it promises: the copy sets every device pixel of the destination.
+        COffscreenPainter off(nullptr, k.dest.width(), k.dest.height(), kBlue, k.scale);
+        off.copyTo(target, k.dest, CPos(0, 0));
+        const platform::Rect device = context.deviceRect(toRect(k.dest));
+        for (int y = device.top; y < device.bottom; ++y)
+            for (int x = device.left; x < device.right; ++x)
+                ASSERT_EQ(surface.at(x, y), px(kBlue)) << k.scale << " at " << x << "," << y;
+    }
+    CPainter none(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(COffscreenPainter::coversExactly(none, CBounds(0, 0, 4, 4)));
+}
+
 TEST_F(Pictures, DrawCopiesTheAreaFromAnOffset) {
     CPicture* pic = new CPicture(kHalves);
     ASSERT_TRUE(pic->loaded());
