@@ -15,17 +15,14 @@
 
 #include "dsp/dynamics_engine.h"
 #include "tests/support/engine_test_support.h"
+#include "tests/support/thread_cpu_clock.h"
 
 namespace {
 
 constexpr int kFrames = 1764;
 constexpr double kRate = 44100.0;
 
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using testclock::threadCpuSeconds;
 
 enum Change { kSteady, kCrossfade, kGainRamps };
 
