@@ -11,7 +11,7 @@
 #include <time.h>
 
 #include <cmath>
-#include <random>
+#include <vector>
 
 #include "dsp/dynamics_engine.h"
 #include "tests/support/engine_test_support.h"
@@ -40,10 +40,11 @@ void BM_EngineWhileChanging(benchmark::State& state) {
     e.rebuildBands(&p, dsp::EngineValue::kBandCount);
     e.applyParameters(&p);
     enginetest::Buffers in(2, kFrames), out(2, kFrames);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> u(-0.8f, 0.8f);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < kFrames; ++i) in.at(c, static_cast<std::size_t>(i)) = u(rng);
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float> n = enginetest::noise(kFrames, 1u + unsigned(c), 0.8f);
+        for (int i = 0; i < kFrames; ++i)
+            in.at(c, static_cast<std::size_t>(i)) = n[static_cast<std::size_t>(i)];
+    }
     e.process(in.cp(), out.p(), kFrames, 0);  // running: changes are smoothed
 
     long blocks = 0, crossfading = 0;
